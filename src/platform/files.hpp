@@ -1,0 +1,52 @@
+#pragma once
+// The directory as DOS shows it to the show: pattern searches over ordinary files in
+// directory order, names in code page 437 upper case, and case-insensitive opening.
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+struct FoundFile {
+    std::string name;             // code page 437, upper case, no path: what the show sees
+    std::filesystem::path path;   // the real file, to open
+};
+
+class Directory {
+public:
+    explicit Directory(std::filesystem::path root) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const { return root_; }
+
+    // The existing ordinary file whose name equals `name` regardless of case (an exact
+    // match first), as DOS would open it. `name` is code page 437.
+    std::optional<std::filesystem::path> find_existing(std::string_view name) const;
+    // Where a new file of that name goes: the existing one's path when there is one.
+    std::filesystem::path path_for(std::string_view name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// A find-first / find-next search for a pattern "*.EXT", in the order the directory lists
+// its entries. Finds regular files (and links to them) only; names beginning with '.' are
+// hidden and never found.
+class DirectorySearch {
+public:
+    DirectorySearch(const Directory& dir, std::string_view pattern);
+    ~DirectorySearch();
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    std::optional<FoundFile> next();
+
+private:
+    std::filesystem::path root_;
+    std::string extension_;  // upper case, code page 437, without the dot
+    DIR* handle_ = nullptr;
+};
+
+}  // namespace tk
