@@ -20,7 +20,7 @@ class HeadlessAudio;
 
 // One refresh as the display showed it.
 struct Refresh {
-    std::uint64_t index = 0;  // refresh number since the platform was made
+    std::uint64_t index = 0;  // k for the refresh at k / 70.086 s; the first one is 1
     VideoMode mode = VideoMode::text;
     std::uint64_t hash = 0;   // of the shown pixels: frame memory and colour table, or text
 };
@@ -65,9 +65,15 @@ public:
     const std::vector<Refresh>& refreshes() const { return refreshes_; }
     std::uint64_t refresh_count() const { return now_ / kTicksPerRefresh; }
     int bells() const { return bells_; }
-    // The sound rendered so far (interleaved stereo, 44100 Hz), when a song was played.
-    const std::vector<std::int16_t>& audio() const;
-    bool audio_open() const;
+    // The sound rendered so far (interleaved stereo, 44100 Hz), while keep_audio is on
+    // (the default).
+    const std::vector<std::int16_t>& audio() const { return kept_audio_; }
+    void keep_audio(bool on) { keep_audio_ = on; }
+    // Receives every piece of sound as it is rendered.
+    using AudioSink = std::function<void(const std::int16_t* frames, std::size_t count)>;
+    void set_audio_sink(AudioSink sink) { audio_sink_ = std::move(sink); }
+    bool audio_open() const { return audio_ != nullptr; }
+    void audio_detached(HeadlessAudio* audio);
 
     // Hash of what the display shows now.
     std::uint64_t display_hash() const;
@@ -93,7 +99,9 @@ private:
 
     std::map<std::string, std::string> env_;
     HeadlessAudio* audio_ = nullptr;  // owned by the AudioOutput handed out
+    bool keep_audio_ = true;
     std::vector<std::int16_t> kept_audio_;
+    AudioSink audio_sink_;
 };
 
 }  // namespace tk

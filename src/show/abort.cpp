@@ -1,0 +1,51 @@
+#include "show/abort.hpp"
+
+#include "music/music.hpp"
+#include "picture/screen.hpp"
+#include "platform/program_exit.hpp"
+#include "show/state.hpp"
+
+namespace tk {
+
+void install_keyboard_hook(ShowState& s) {
+    s.platform.install_keyboard_hook([&s](std::uint8_t scan_code) {
+        s.last_scan_code = scan_code;
+        if (scan_code == kScanEscape) {
+            s.escape_held = 1;
+        } else if (scan_code == (kScanEscape | kScanBreakBit)) {
+            s.escape_held = 0;
+        }
+    });
+    s.keyboard_hook_installed = true;
+}
+
+void remove_keyboard_hook(ShowState& s) {
+    if (!s.keyboard_hook_installed) return;
+    s.platform.remove_keyboard_hook();
+    s.keyboard_hook_installed = false;
+}
+
+void abort_show(ShowState& s, std::string_view message) {
+    remove_keyboard_hook(s);
+    set_text_mode(s);
+    s.console.clear();
+    s.console.text_colour(11);
+    // Not guarded: a pending error only drops these lines.
+    s.console.write_line(std::string(kVersionLine) + " oudosti lopetettu! AUTA!! ");
+    music_shut_down(s);
+    if (message.size() > 1) {
+        s.console.text_colour(12);
+        s.console.write_line();
+        s.console.write_line(message);
+    }
+    s.work_buffer.reset();
+    s.picture_buffer.reset();
+    throw ProgramExit{1};
+}
+
+void exit_without_music(ShowState& s) {
+    music_shut_down(s);
+    throw ProgramExit{1};
+}
+
+}  // namespace tk

@@ -1,0 +1,12 @@
+#include "show/state.hpp"
+
+#include "music/music_system.hpp"
+
+namespace tk {
+
+ShowState::ShowState(Platform& p, std::filesystem::path dir, ShowOptions opts)
+    : platform(p), directory(std::move(dir)), options(opts), console(p, io) {}
+
+ShowState::~ShowState() = default;
+
+}  // namespace tk
