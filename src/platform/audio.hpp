@@ -11,7 +11,7 @@ inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioChannels = 2;
 
 class AudioSource {
-public:
+  public:
     virtual ~AudioSource() = default;
     // Fills `frames` frames of interleaved stereo 16-bit samples. Called by whichever path
     // plays the sound: the sound device's thread, a silent pacer thread, or the headless
@@ -20,7 +20,7 @@ public:
 };
 
 class AudioOutput {
-public:
+  public:
     // Destroying the output stops it; render() is never called again afterwards.
     virtual ~AudioOutput() = default;
     // Index of the frame leaving the speaker at this instant, counted from the first frame

@@ -18,6 +18,8 @@ inline constexpr Ticks next_retrace_after(Ticks t) {
     return (t / kTicksPerRefresh + 1) * kTicksPerRefresh;
 }
 
-inline constexpr double ticks_to_seconds(Ticks t) { return double(t) / double(kTicksPerSecond); }
+inline constexpr double ticks_to_seconds(Ticks t) {
+    return double(t) / double(kTicksPerSecond);
+}
 
 }  // namespace tk

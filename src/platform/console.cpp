@@ -10,7 +10,9 @@ void Console::check_break() {
     if (platform_.break_requested()) throw ProgramExit{kExitBreak};
 }
 
-void Console::text_colour(std::uint8_t colour) { platform_.vga().text.set_text_colour(colour); }
+void Console::text_colour(std::uint8_t colour) {
+    platform_.vga().text.set_text_colour(colour);
+}
 
 void Console::write(std::string_view cp437) {
     check_break();
@@ -26,7 +28,9 @@ void Console::write_line(std::string_view cp437) {
     write("\r\n");
 }
 
-void Console::clear() { platform_.vga().text.clear(); }
+void Console::clear() {
+    platform_.vga().text.clear();
+}
 
 std::string Console::read_line() {
     check_break();

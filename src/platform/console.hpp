@@ -15,7 +15,7 @@ inline constexpr int kExitBreak = 255;
 inline constexpr std::size_t kLineInputMax = 126;
 
 class Console {
-public:
+  public:
     Console(Platform& platform, IoStatus& io) : platform_(platform), io_(io) {}
 
     void text_colour(std::uint8_t colour);
@@ -34,7 +34,7 @@ public:
     void check_io(std::uint16_t site);
     [[noreturn]] void io_error_stop(std::uint16_t site);
 
-private:
+  private:
     void check_break();
 
     Platform& platform_;

@@ -24,6 +24,8 @@ std::string from_utf8(std::string_view text);
 
 // A C++ source literal helper: u8"..." text converted at run time, for the system's own
 // messages written in UTF-8 in the sources.
-inline std::string text(std::string_view utf8) { return from_utf8(utf8); }
+inline std::string text(std::string_view utf8) {
+    return from_utf8(utf8);
+}
 
 }  // namespace tk::cp437

@@ -15,11 +15,13 @@ std::string dos_upper(std::string_view cp437_text) {
 }
 
 // The name as DOS gives it to the show: code page 437, upper case.
-std::string dos_name(std::string_view real_name) { return dos_upper(cp437::from_utf8(real_name)); }
+std::string dos_name(std::string_view real_name) {
+    return dos_upper(cp437::from_utf8(real_name));
+}
 
 bool is_ordinary_file(const std::filesystem::path& root, const char* name) {
     if (name[0] == '.') return false;
-    struct stat st{};
+    struct stat st {};
     std::filesystem::path full = root / name;
     if (::stat(full.c_str(), &st) != 0) return false;
     return S_ISREG(st.st_mode);
@@ -35,7 +37,7 @@ std::string extension_of(std::string_view name) {
 
 std::optional<std::filesystem::path> Directory::find_existing(std::string_view name) const {
     std::filesystem::path exact = root_ / cp437::to_utf8(name);
-    struct stat st{};
+    struct stat st {};
     if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
 
     std::string wanted = dos_upper(name);

@@ -12,12 +12,12 @@
 namespace tk {
 
 struct FoundFile {
-    std::string name;             // code page 437, upper case, no path: what the show sees
-    std::filesystem::path path;   // the real file, to open
+    std::string name;            // code page 437, upper case, no path: what the show sees
+    std::filesystem::path path;  // the real file, to open
 };
 
 class Directory {
-public:
+  public:
     explicit Directory(std::filesystem::path root) : root_(std::move(root)) {}
     const std::filesystem::path& root() const { return root_; }
 
@@ -27,7 +27,7 @@ public:
     // Where a new file of that name goes: the existing one's path when there is one.
     std::filesystem::path path_for(std::string_view name) const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -35,7 +35,7 @@ private:
 // its entries. Finds regular files (and links to them) only; names beginning with '.' are
 // hidden and never found.
 class DirectorySearch {
-public:
+  public:
     DirectorySearch(const Directory& dir, std::string_view pattern);
     ~DirectorySearch();
     DirectorySearch(const DirectorySearch&) = delete;
@@ -43,7 +43,7 @@ public:
 
     std::optional<FoundFile> next();
 
-private:
+  private:
     std::filesystem::path root_;
     std::string extension_;  // upper case, code page 437, without the dot
     DIR* handle_ = nullptr;

@@ -16,7 +16,7 @@
 namespace tk {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // --- Display ------------------------------------------------------------------------

@@ -43,7 +43,7 @@ void TextFile::open_read(const std::filesystem::path& path) {
         io_.fail(open_error(path, errno));
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         io_.fail(kErrAccessDenied);
@@ -63,7 +63,7 @@ void TextFile::create(const std::filesystem::path& path) {
         io_.fail(open_error(path, errno));
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         io_.fail(kErrAccessDenied);

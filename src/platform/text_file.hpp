@@ -14,7 +14,7 @@
 namespace tk {
 
 class TextFile {
-public:
+  public:
     explicit TextFile(IoStatus& io) : io_(io) {}
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -41,7 +41,7 @@ public:
     void write(std::string_view bytes);
     void write_line(std::string_view bytes);
 
-private:
+  private:
     bool fill();
     void flush();
 

@@ -32,13 +32,19 @@ void TextScreen::line_feed() {
 
 bool TextScreen::put(std::uint8_t byte) {
     switch (byte) {
-        case 0x07: return true;
+        case 0x07:
+            return true;
         case 0x08:
             if (column_ > 0) --column_;
             return false;
-        case 0x0D: column_ = 0; return false;
-        case 0x0A: line_feed(); return false;
-        default: break;
+        case 0x0D:
+            column_ = 0;
+            return false;
+        case 0x0A:
+            line_feed();
+            return false;
+        default:
+            break;
     }
     cells_[row_ * kTextColumns + column_] = TextCell{byte, attribute_};
     if (++column_ == kTextColumns) {

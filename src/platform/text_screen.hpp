@@ -19,7 +19,7 @@ struct TextCell {
 };
 
 class TextScreen {
-public:
+  public:
     TextScreen() { clear(); }
 
     // Fills the screen with spaces in the current colour; cursor to the top left.
@@ -49,7 +49,7 @@ public:
 
     bool operator==(const TextScreen&) const = default;
 
-private:
+  private:
     void line_feed();
 
     std::array<TextCell, kTextColumns * kTextRows> cells_{};

@@ -6,9 +6,22 @@
 namespace tk {
 
 const std::array<std::array<std::uint8_t, 3>, 16> kTextColours = {{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 ColourTable bios_default_colours() {
@@ -37,12 +50,24 @@ ColourTable bios_default_colours() {
                 int down = level - static_cast<int>(std::lround((level - low) * f));
                 int r = 0, g = 0, b = 0;
                 switch (seg) {
-                    case 0: r = up, g = low, b = level; break;
-                    case 1: r = level, g = low, b = down; break;
-                    case 2: r = level, g = up, b = low; break;
-                    case 3: r = down, g = level, b = low; break;
-                    case 4: r = low, g = level, b = up; break;
-                    default: r = low, g = down, b = level; break;
+                    case 0:
+                        r = up, g = low, b = level;
+                        break;
+                    case 1:
+                        r = level, g = low, b = down;
+                        break;
+                    case 2:
+                        r = level, g = up, b = low;
+                        break;
+                    case 3:
+                        r = down, g = level, b = low;
+                        break;
+                    case 4:
+                        r = low, g = level, b = up;
+                        break;
+                    default:
+                        r = low, g = down, b = level;
+                        break;
                 }
                 set(index++, r, g, b);
             }

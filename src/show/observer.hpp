@@ -8,7 +8,7 @@ struct ShowState;
 struct FoundFile;
 
 class ShowObserver {
-public:
+  public:
     virtual ~ShowObserver() = default;
     // The picture is loaded, its colours written and its effect chosen; its first frame
     // comes next.

@@ -46,8 +46,13 @@ TEST_F(ConsoleTest, TheGuardStopsWithTheRuntimeErrorLineAndTheNumber) {
 }
 
 TEST_F(ConsoleTest, LineEditorTakesPrintableCharactersBackspaceEscAndEnter) {
-    platform.type_keys({{0, 'a'}, {0, 'b'}, {kScanBackspace, 0x08}, {0, 'c'}, {0x3B, 0},
-                        {0, 0x01}, {kScanEnter, 0x0D}});
+    platform.type_keys({{0, 'a'},
+                        {0, 'b'},
+                        {kScanBackspace, 0x08},
+                        {0, 'c'},
+                        {0x3B, 0},
+                        {0, 0x01},
+                        {kScanEnter, 0x0D}});
     EXPECT_EQ(console.read_line(), "ac");
     EXPECT_EQ(screen().row_text(0), "ac");
     EXPECT_EQ(screen().cursor_row(), 1);

@@ -22,9 +22,11 @@ TEST(Cp437, FinnishTextAndNames) {
 }
 
 TEST(Cp437, BytesThatAreNotUtf8AndCharactersWithoutACodeBecomeUnderscores) {
-    EXPECT_EQ(cp437::from_utf8("a\xFF" "b"), "a_b");
-    EXPECT_EQ(cp437::from_utf8("\xC3"), "_");          // cut short
-    EXPECT_EQ(cp437::from_utf8("\xC0\x80"), "__");     // overlong
+    EXPECT_EQ(cp437::from_utf8("a\xFF"
+                               "b"),
+              "a_b");
+    EXPECT_EQ(cp437::from_utf8("\xC3"), "_");            // cut short
+    EXPECT_EQ(cp437::from_utf8("\xC0\x80"), "__");       // overlong
     EXPECT_EQ(cp437::from_utf8("\xED\xA0\x80"), "___");  // surrogate
     EXPECT_EQ(cp437::from_utf8("€日"), "__");
 }
@@ -32,8 +34,8 @@ TEST(Cp437, BytesThatAreNotUtf8AndCharactersWithoutACodeBecomeUnderscores) {
 TEST(Cp437, UpperCaseAsDosGivesNames) {
     struct Case {
         std::uint8_t lower, upper;
-    } cases[] = {{'a', 'A'}, {'z', 'Z'}, {0x84, 0x8E}, {0x94, 0x99}, {0x86, 0x8F},
-                 {0x82, 0x90}, {0x81, 0x9A}, {'A', 'A'}, {'1', '1'}, {0xE1, 0xE1}};
+    } cases[] = {{'a', 'A'},   {'z', 'Z'},   {0x84, 0x8E}, {0x94, 0x99}, {0x86, 0x8F},
+                 {0x82, 0x90}, {0x81, 0x9A}, {'A', 'A'},   {'1', '1'},   {0xE1, 0xE1}};
     for (auto c : cases) EXPECT_EQ(cp437::to_upper(c.lower), c.upper) << int(c.lower);
 }
 

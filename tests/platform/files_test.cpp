@@ -1,10 +1,9 @@
 #include "platform/files.hpp"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/io_status.hpp"
 #include "platform/text_file.hpp"
@@ -102,7 +101,9 @@ TEST(TextFile, EndOfFileAtThePhysicalEndOrAtCtrlZ) {
     test::TempDir dir;
     IoStatus io;
     TextFile f(io);
-    f.open_read(dir.write("a.txt", "ab\x1A" "cd"));
+    f.open_read(dir.write("a.txt",
+                          "ab\x1A"
+                          "cd"));
     EXPECT_FALSE(f.eof());
     f.read_char();
     f.read_char();
@@ -120,7 +121,9 @@ TEST(TextFile, LineReadEndsAtCarriageReturnOrCtrlZButNotAtLineFeed) {
         std::string content, first_line;
     } cases[] = {
         {"abc\r\ndef", "abc"},
-        {"abc\x1A" "def", "abc"},
+        {"abc\x1A"
+         "def",
+         "abc"},
         {"abc\ndef\rghi", "abc\ndef"},
         {"no end", "no end"},
         {"", ""},

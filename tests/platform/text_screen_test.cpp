@@ -65,7 +65,8 @@ TEST(TextScreen, DumpsAsUtf8WithoutTrailingBlanks) {
     std::string ansi = t.to_ansi();
     EXPECT_NE(ansi.find("\x1b[0;37mei löydä"), std::string::npos);
     // The only escape bytes are those of the colour sequences.
-    for (std::size_t at = ansi.find('\x1b'); at != std::string::npos; at = ansi.find('\x1b', at + 1)) {
+    for (std::size_t at = ansi.find('\x1b'); at != std::string::npos;
+         at = ansi.find('\x1b', at + 1)) {
         EXPECT_EQ(ansi[at + 1], '[');
     }
 }

@@ -37,7 +37,9 @@ std::filesystem::path TempDir::write(std::string_view name,
     return write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string TempDir::read(std::string_view name) const { return read_file(path_ / name); }
+std::string TempDir::read(std::string_view name) const {
+    return read_file(path_ / name);
+}
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream f(path, std::ios::binary);

@@ -10,7 +10,7 @@
 namespace tk::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,10 +21,11 @@ public:
 
     // Writes bytes to a file of this directory (name in UTF-8) and returns its path.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const;
-    std::filesystem::path write(std::string_view name, const std::vector<std::uint8_t>& bytes) const;
+    std::filesystem::path write(std::string_view name,
+                                const std::vector<std::uint8_t>& bytes) const;
     std::string read(std::string_view name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -7,7 +7,7 @@ namespace tk {
 // The song rendered in lock step with the virtual clock: at every advance the source is
 // asked for exactly the frames up to the new time.
 class HeadlessAudio : public AudioOutput {
-public:
+  public:
     HeadlessAudio(HeadlessPlatform& owner, AudioSource& source, std::vector<std::int16_t>* keep)
         : owner_(owner), source_(source), keep_(keep) {}
     ~HeadlessAudio() override { owner_.audio_detached(this); }
@@ -19,7 +19,8 @@ public:
         std::uint64_t target = (t / kTicksPerSecond) * kAudioRate +
                                (t % kTicksPerSecond) * kAudioRate / kTicksPerSecond;
         while (frames_ < target) {
-            std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - frames_, kChunk));
+            std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(target - frames_, kChunk));
             source_.render(chunk_, n);
             if (keep_ != nullptr) keep_->insert(keep_->end(), chunk_, chunk_ + n * kAudioChannels);
             if (sink) sink(chunk_, n);
@@ -27,7 +28,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr std::size_t kChunk = 1024;
     HeadlessPlatform& owner_;
     AudioSource& source_;
@@ -69,17 +70,25 @@ void HeadlessPlatform::advance_to(Ticks t) {
     if (audio_ != nullptr) audio_->render_until(now_, audio_sink_);
 }
 
-void HeadlessPlatform::wait_retrace() { advance_to(next_retrace_after(now_)); }
+void HeadlessPlatform::wait_retrace() {
+    advance_to(next_retrace_after(now_));
+}
 
-void HeadlessPlatform::delay_ms(std::uint32_t ms) { advance_to(now_ + Ticks{ms} * kTicksPerMs); }
+void HeadlessPlatform::delay_ms(std::uint32_t ms) {
+    advance_to(now_ + Ticks{ms} * kTicksPerMs);
+}
 
 void HeadlessPlatform::install_keyboard_hook(ScanCodeHook hook) {
+    // Keys that went down before now went to the system, not to the hook.
+    deliver_scan_codes(now_);
     hook_ = std::move(hook);
     // Lines typed for the console are not for the show.
     typed_.clear();
 }
 
-void HeadlessPlatform::remove_keyboard_hook() { hook_ = nullptr; }
+void HeadlessPlatform::remove_keyboard_hook() {
+    hook_ = nullptr;
+}
 
 std::optional<KeyPress> HeadlessPlatform::read_key() {
     if (typed_.empty()) {

@@ -22,15 +22,16 @@ class HeadlessAudio;
 struct Refresh {
     std::uint64_t index = 0;  // k for the refresh at k / 70.086 s; the first one is 1
     VideoMode mode = VideoMode::text;
-    std::uint64_t hash = 0;   // of the shown pixels: frame memory and colour table, or text
+    std::uint64_t hash = 0;  // of the shown pixels: frame memory and colour table, or text
 };
 
 class HeadlessPlatform : public Platform {
-public:
+  public:
     HeadlessPlatform();
     ~HeadlessPlatform() override;
 
     Vga& vga() override { return vga_; }
+    const Vga& vga() const { return vga_; }
     void wait_retrace() override;
     void delay_ms(std::uint32_t ms) override;
     Ticks now() const override { return now_; }
@@ -46,7 +47,9 @@ public:
     std::optional<std::string> environment(std::string_view name) const override;
 
     // --- Scripting ----------------------------------------------------------------------
-    void set_environment(std::string name, std::string value) { env_[std::move(name)] = std::move(value); }
+    void set_environment(std::string name, std::string value) {
+        env_[std::move(name)] = std::move(value);
+    }
     // A key event at show time `at` (a press with repeat = false, or a release).
     void schedule_scan_code(Ticks at, std::uint8_t scan_code);
     // Keys typed for line input, taken in order by read_key; a line ends with Enter.
@@ -57,7 +60,9 @@ public:
     // A stop request (window closed) at show time `at`.
     void schedule_stop(Ticks at) { stop_at_ = at; }
     // Called at every refresh, after it is recorded; may throw to end the run.
-    void on_refresh(std::function<void(const HeadlessPlatform&)> hook) { refresh_hook_ = std::move(hook); }
+    void on_refresh(std::function<void(const HeadlessPlatform&)> hook) {
+        refresh_hook_ = std::move(hook);
+    }
     // Keep a hash of every refresh (on by default).
     void record_refreshes(bool on) { record_ = on; }
 
@@ -78,7 +83,7 @@ public:
     // Hash of what the display shows now.
     std::uint64_t display_hash() const;
 
-private:
+  private:
     void advance_to(Ticks t);
     void deliver_scan_codes(Ticks up_to);
 

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pcx_writer.hpp"
+#include "platform/cp437.hpp"
+#include "show/show.hpp"
+#include "support/show_run.hpp"
+#include "support/songs.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tk {
+namespace {
+
+constexpr ShowOptions kNoDiz{.skip_description_file = true};
+
+std::vector<std::uint8_t> plain_pcx(std::uint8_t colour_seed) {
+    tools::Picture p;
+    p.pixels.resize(64000);
+    for (std::size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = static_cast<std::uint8_t>(i * 7 + colour_seed);
+    for (int i = 0; i < 768; ++i) p.colours[i] = static_cast<std::uint8_t>(i + colour_seed * 40);
+    return tools::encode_pcx(p);
+}
+
+struct NoMusicCase {
+    const char* value;  // nullptr: the variable is not set
+    Ticks pause_ms;
+};
+
+class NoMusic : public ::testing::TestWithParam<NoMusicCase> {};
+
+TEST_P(NoMusic, ShowsTheLineInLightRedPausesAndEndsWithCode1) {
+    test::TempDir dir;
+    dir.write("PIC.PCX", plain_pcx(1));
+    HeadlessPlatform platform;
+    if (GetParam().value) platform.set_environment("VUOLASKA.TEXT", GetParam().value);
+    int code = run_show(platform, dir.path(), kNoDiz);
+    EXPECT_EQ(code, 1);
+    const Vga& vga = platform.vga();
+    EXPECT_EQ(vga.mode, VideoMode::text);
+    EXPECT_EQ(vga.text.row_text(0), cp437::text("TUIKEKONE 1.72 ei löydä musiikkia!"));
+    EXPECT_EQ(vga.text.cell(0, 0).attribute & 0x0F, 12);
+    EXPECT_EQ(vga.text.to_utf8(), "TUIKEKONE 1.72 ei löydä musiikkia!\n");
+    EXPECT_EQ(platform.now(), GetParam().pause_ms * kTicksPerMs);
+    EXPECT_FALSE(platform.audio_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseByVuolaskaText, NoMusic,
+                         ::testing::Values(NoMusicCase{nullptr, 3000}, NoMusicCase{"OFF", 1000},
+                                           NoMusicCase{"off", 3000}, NoMusicCase{"Off", 3000},
+                                           NoMusicCase{" OFF", 3000}, NoMusicCase{"OFF ", 3000},
+                                           NoMusicCase{"OFFX", 3000}, NoMusicCase{"", 3000}));
+
+TEST(ShowSequence, PicturesAreShownInDirectoryOrderSkippingHiddenFilesAndDirectories) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 8);
+    for (const char* n : {"kuva.pcx", "LOGO.PCX", "title.pcx", "b.pcx", "PIC1.PCX"}) {
+        dir.write(n, plain_pcx(static_cast<std::uint8_t>(n[0])));
+    }
+    dir.write(".hidden.pcx", plain_pcx(3));
+    std::filesystem::create_directory(dir / "FOLDER.PCX");
+    HeadlessPlatform platform;
+    test::PictureLog log;
+    ShowOptions options = kNoDiz;
+    options.observer = &log;
+    EXPECT_EQ(run_show(platform, dir.path(), options), 0);
+
+    std::vector<std::string> shown;
+    for (const auto& p : log.pictures) shown.push_back(p.name);
+    EXPECT_EQ(shown, test::pcx_names_in_listing_order(dir.path()));
+    EXPECT_EQ(shown.size(), 5u);
+    // Each picture lasts exactly one song position, the next starting where it left off.
+    for (std::size_t i = 0; i < log.pictures.size(); ++i) {
+        EXPECT_EQ(log.pictures[i].start_position, i);
+        EXPECT_GE(log.pictures[i].frames, 1u);
+    }
+    EXPECT_EQ(platform.vga().text.row_text(0), "made with TUIKEKONE 1.72 by VIRNA/ORV");
+    EXPECT_EQ(platform.vga().text.cell(0, 0).attribute & 0x0F, 11);
+    EXPECT_FALSE(platform.audio_open());
+}
+
+struct ClosingCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> rows;  // the text screen's rows afterwards
+};
+
+class ClosingText : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ClosingText, IsTypedOutInLightGreyUpToCtrlZ) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 2);
+    dir.write("END.TXT", GetParam().text);
+    HeadlessPlatform platform;
+    EXPECT_EQ(run_show(platform, dir.path(), kNoDiz), 0);
+    const TextScreen& t = platform.vga().text;
+    for (std::size_t r = 0; r < GetParam().rows.size(); ++r) {
+        EXPECT_EQ(t.row_text(static_cast<int>(r)), GetParam().rows[r]) << r;
+    }
+    EXPECT_EQ(t.row_text(static_cast<int>(GetParam().rows.size())), "");
+    if (!GetParam().rows.empty()) {
+        EXPECT_EQ(t.cell(0, 0).attribute & 0x0F, 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ClosingText,
+    ::testing::Values(ClosingCase{"CtrlZ", "first\r\nsecond\x1Ahidden\r\n", {"first", "second"}},
+                      ClosingCase{"Empty", "", {}},
+                      ClosingCase{"NoFinalLineEnd", "a\r\nb\r\nc", {"a", "b", "c"}},
+                      ClosingCase{"ControlCodes", "ab\bX\tz\rY", {"YX\tz"}},
+                      ClosingCase{"LoneLineFeed", "ab\ncd", {"ab", "  cd"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs body in a child process without root's right to read any file, and returns its exit
+// code and what it wrote to the pipe.
+std::pair<int, std::string> run_unprivileged(const std::function<std::string(int&)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, ""};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        int code = 0;
+        std::string out = body(code);
+        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(98);
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {
+    test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    test::write_fast_mod(dir, "SONG.MOD", 2);
+    auto text = dir.write("LOCKED.TXT", "secret");
+    ::chmod(text.c_str(), 0000);
+    auto [code, screen] = run_unprivileged([&](int& exit_code) {
+        HeadlessPlatform platform;
+        exit_code = run_show(platform, dir.path(), kNoDiz);
+        return platform.vga().text.to_utf8();
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(screen.rfind("Runtime error 005 at ", 0), 0u) << screen;
+}
+
+TEST(ShowSequence, WithoutPicturesTheClosingFollowsStraightAway) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 2);
+    HeadlessPlatform platform;
+    EXPECT_EQ(run_show(platform, dir.path(), kNoDiz), 0);
+    EXPECT_EQ(platform.vga().text.row_text(0), "made with TUIKEKONE 1.72 by VIRNA/ORV");
+    // Start-up and closing: the two retrace waits around the switch to text mode.
+    EXPECT_EQ(platform.now(), 2 * kTicksPerRefresh);
+}
+
+// What one refresh showed, in brief.
+struct Shown {
+    bool cleared;         // every pixel 0
+    ColourTable colours;  // low six bits
+};
+
+TEST(ShowSequence, APictureChangePutsBlackoutAndPaletteBetweenTwoRetraces) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 4);
+    dir.write("MITÄÄN1.PCX", plain_pcx(1));
+    HeadlessPlatform platform;
+    std::vector<Shown> shown;
+    platform.on_refresh([&](const HeadlessPlatform& p) {
+        const Vga& v = p.vga();
+        Shown s{true, {}};
+        for (std::size_t i = 0; i < kPictureArea && s.cleared; ++i) s.cleared = v.frame[i] == 0;
+        for (std::size_t i = 0; i < s.colours.size(); ++i) s.colours[i] = v.dac[i] & 0x3F;
+        shown.push_back(s);
+    });
+    test::PictureLog log;
+    ShowOptions options = kNoDiz;
+    options.observer = &log;
+    ASSERT_EQ(run_show(platform, dir.path(), options), 0);
+    ASSERT_EQ(log.pictures.size(), 1u);
+
+    ColourTable picture_colours;
+    for (int i = 0; i < 768; ++i)
+        picture_colours[i] = static_cast<std::uint8_t>((i + 40) & 0xFF) >> 2;
+    // Refreshes 1 and 2 show the cleared screen: first in the BIOS colours (the retrace before
+    // the blackout), then in the picture's own; never in black.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_TRUE(shown[0].cleared);
+    EXPECT_NE(shown[0].colours, picture_colours);
+    EXPECT_TRUE(shown[1].cleared);
+    EXPECT_EQ(shown[1].colours, picture_colours);
+    // The first frame's retrace still shows the cleared screen; the copy follows it.
+    EXPECT_TRUE(shown[2].cleared);
+    EXPECT_FALSE(shown[3].cleared);
+    EXPECT_EQ(shown[3].colours, picture_colours);
+    EXPECT_EQ(log.pictures[0].started, 2 * kTicksPerRefresh);
+}
+
+}  // namespace
+}  // namespace tk
