@@ -1,0 +1,171 @@
+#include "effects/frame_effects.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "effects/wave_tables.hpp"
+#include "picture/screen.hpp"
+#include "show/state.hpp"
+
+namespace tk {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr std::uint16_t kAreaEnd = 64000;
+constexpr int kRun = 2 * kWaveEntries;
+
+// The two tables lie one after the other, wave_a first; an index past either end is taken
+// round that run of 2002 entries, so a late frame never reads outside the tables.
+std::int32_t run_entry(const WaveTables& t, std::int32_t index) {
+    std::int32_t i = index % kRun;
+    if (i < 0) i += kRun;
+    return t.run[static_cast<std::size_t>(i)];
+}
+std::int32_t wave_a(const WaveTables& t, std::int32_t index) { return run_entry(t, index); }
+std::int32_t wave_b(const WaveTables& t, std::int32_t index) {
+    return run_entry(t, kWaveEntries + index);
+}
+
+std::int16_t as_signed16(std::int32_t v) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));
+}
+std::uint16_t low16(std::int64_t v) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v)); }
+
+// A row or column position (y + f or x + f as a signed 16-bit value), limited at 1000.
+std::int32_t limited(int position, std::uint16_t frame) {
+    std::int32_t v = as_signed16(position + frame);
+    return v > 1000 ? 1000 : v;
+}
+
+// Rounds to nearest, ties to even; a value with no 32-bit integer gives the floating-point
+// unit's "integer indefinite".
+std::int32_t round_even(long double x) {
+    const long double r = std::nearbyint(x);
+    if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
+    return static_cast<std::int32_t>(r);
+}
+
+void frame_end(ShowState& s) {
+    wait_retrace(s);
+    copy_buffer(s.work_buffer->data(), s.screen());
+}
+
+void blink(ShowState& s, std::uint16_t param) {
+    s.console.delay((std::uint32_t{param} + 1) * 50);
+    copy_buffer(s.picture_buffer->data(), s.work_buffer->data());
+    wait_retrace(s);
+    white_palette(s);
+    wait_retrace(s);
+    write_palette(s);
+}
+
+void palette_slide(ShowState& s, std::uint16_t param) {
+    s.console.delay(std::uint32_t{param} * 10);
+    wait_retrace(s);
+    copy_buffer(s.picture_buffer->data(), s.work_buffer->data());
+    // Only the first 256 palette bytes take part: the index wraps as a byte.
+    const std::uint8_t* P = s.palette.data();
+    const auto f = static_cast<std::uint8_t>(s.frame_counter);
+    for (int i = 0; i < 256; ++i) {
+        const auto k = static_cast<std::uint8_t>(3 * i + f);
+        set_colour(s, static_cast<std::uint8_t>(i), P[k], P[static_cast<std::uint8_t>(k + 1)],
+                   P[static_cast<std::uint8_t>(k + 2)]);
+    }
+}
+
+}  // namespace
+
+void plasma_warp(const WaveTables& tables, const std::uint8_t* picture, std::uint8_t* work,
+                 std::uint16_t frame, std::uint16_t param) {
+    const std::int32_t o = 8 * std::int32_t{param};
+    const std::int32_t s = wave_b(tables, frame);
+    const std::int32_t lift = wave_a(tables, frame);
+    // src = 320 * (y + R[x]) + (C[y] + x) modulo 65536 splits into a part of the row and a
+    // part of the column, so the per-pixel work is one addition, one test and one look-up.
+    std::array<std::uint16_t, kWidth> from_column;
+    for (int x = 0; x < kWidth; ++x) {
+        const std::int32_t b = limited(x, frame);
+        // The two table values are added as an unsigned 16-bit value and halved by a shift.
+        const std::int32_t half =
+            static_cast<std::uint16_t>(static_cast<std::uint32_t>(wave_b(tables, b + s) + lift)) >>
+            1;
+        from_column[x] = low16(std::int64_t{320} * (half - o) + x);
+    }
+    std::array<std::uint16_t, kHeight> from_row;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::int32_t a = limited(y, frame);
+        from_row[y] = low16(std::int64_t{320} * y + wave_a(tables, a + s) - o);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint16_t base = from_row[y];
+        std::uint8_t* out = work + y * kWidth;
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint16_t src = static_cast<std::uint16_t>(base + from_column[x]);
+            if (src >= kAreaEnd) src = static_cast<std::uint16_t>(src - kAreaEnd);
+            out[x] = picture[src];
+        }
+    }
+}
+
+void wobble(const std::uint8_t* picture, std::uint8_t* work, std::uint16_t frame,
+            std::uint16_t param) {
+    const std::int32_t amplitude = 8 * std::int32_t{param} + 10;
+    const std::int32_t d = 13 - std::int32_t{param};
+    const long double t = static_cast<long double>(frame) / d;
+    const std::int32_t h = round_even(amplitude * std::cos(t));
+    const std::int32_t v = round_even(amplitude * std::sin(t));
+    const std::uint16_t start = low16(2 * std::int64_t{h} + 640 * std::int64_t{v});
+
+    // Two bytes per step for k = 0, 2, ... below 63680, from q = start + k (16 bits); a q
+    // of 63999 or above repeats the picture's last two pixels. The running q only leaves
+    // the picture where it passes 63999 and where it wraps to 0, so the frame is a few
+    // straight copies and fills.
+    constexpr std::uint32_t kLimit = 63680;
+    constexpr std::uint32_t kLastPair = 63998;
+    std::uint32_t k = 0;
+    std::uint32_t q = start;
+    while (k < kLimit) {
+        const std::uint32_t steps_left = (kLimit - k) / 2;
+        if (q < kLastPair + 1) {
+            const std::uint32_t steps = std::min(steps_left, (kLastPair + 1 - q + 1) / 2);
+            std::memcpy(work + k, picture + q, 2 * steps);
+            k += 2 * steps;
+            q += 2 * steps;
+        } else {
+            const std::uint32_t steps = std::min(steps_left, (65536 - q + 1) / 2);
+            const std::uint8_t first = picture[kLastPair];
+            const std::uint8_t second = picture[kLastPair + 1];
+            for (std::uint32_t i = 0; i < steps; ++i) {
+                work[k + 2 * i] = first;
+                work[k + 2 * i + 1] = second;
+            }
+            k += 2 * steps;
+            q = (q + 2 * steps) & 0xFFFFu;
+        }
+    }
+}
+
+void draw_effect_frame(ShowState& s, std::uint16_t kind, std::uint16_t param) {
+    switch (kind) {
+        case 1:
+            plasma_warp(s.waves, s.picture_buffer->data(), s.work_buffer->data(),
+                        s.frame_counter, param);
+            break;
+        case 2:
+            blink(s, param);
+            break;
+        case 3:
+            palette_slide(s, param);
+            break;
+        case 4:
+            wobble(s.picture_buffer->data(), s.work_buffer->data(), s.frame_counter, param);
+            break;
+        default:
+            break;
+    }
+    frame_end(s);
+}
+
+}  // namespace tk
