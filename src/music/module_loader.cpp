@@ -1,5 +1,6 @@
 #include "music/module_loader.hpp"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
@@ -12,22 +13,48 @@ namespace tk {
 namespace {
 
 constexpr std::size_t kModRestartAt = 951;
-// A restart byte of 7Fh (or beyond the song) sends the player back to entry 0 at the end.
+constexpr std::size_t kModSignatureAt = 1080;
+constexpr std::size_t kS3mTempoAt = 50;
+
+// A restart byte of 7Fh sends the player back to entry 0 at the end.
 constexpr std::uint8_t kRestartFromStart = 0x7F;
+
+// Plays every MOD by ProTracker's rules. Given "M.K.", libopenmpt takes a song without
+// E or tempo commands for a NoiseTracker one and starts the pattern after a break at row 0
+// whatever the break says; "M!K!" is the same format without that guess.
+void as_protracker(std::vector<std::uint8_t>& bytes) {
+    bytes[kModRestartAt] = kRestartFromStart;
+    if (std::memcmp(bytes.data() + kModSignatureAt, "M.K.", 4) == 0) {
+        std::memcpy(bytes.data() + kModSignatureAt, "M!K!", 4);
+    }
+}
+
+// Scream Tracker 3 takes a header tempo of 32 or less as 125; libopenmpt keeps it.
+void as_scream_tracker(std::vector<std::uint8_t>& bytes) {
+    if (bytes[kS3mTempoAt] <= 32) bytes[kS3mTempoAt] = 125;
+}
 
 }  // namespace
 
-std::variant<std::unique_ptr<openmpt::module>, std::string> load_module(
-    const std::filesystem::path& path, ModulePlayer player) {
-    std::ifstream file(path, std::ios::binary);
+LoadedModule load_module(const std::filesystem::path& path, ModulePlayer player) {
     std::error_code ec;
-    if (!file || std::filesystem::is_directory(path, ec)) return std::string(kErrorNoFile);
+    if (std::filesystem::is_directory(path, ec)) return std::string(kErrorNoFile);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::string(kErrorNoFile);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
     if (file.bad()) return std::string(kErrorNoFile);
+    return load_module(std::move(bytes), player);
+}
 
+LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player) {
     if (auto error = check_module(bytes, player)) return *error;
-    // The song goes on from its first entry after its last, whatever the file says.
-    if (player == ModulePlayer::mod) bytes[kModRestartAt] = kRestartFromStart;
+    // The copy the player gets is changed where libopenmpt's reading of a file differs
+    // from the original players'.
+    if (player == ModulePlayer::mod) {
+        as_protracker(bytes);
+    } else {
+        as_scream_tracker(bytes);
+    }
 
     std::unique_ptr<openmpt::module> module;
     try {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "music/music.hpp"
 #include "platform/files.hpp"
@@ -14,8 +15,11 @@ class module;
 
 namespace tk {
 
-// The module, or the error text the player would report.
-std::variant<std::unique_ptr<openmpt::module>, std::string> load_module(
-    const std::filesystem::path& path, ModulePlayer player);
+using LoadedModule = std::variant<std::unique_ptr<openmpt::module>, std::string>;
+
+// The module, or the error text the player reports.
+LoadedModule load_module(const std::filesystem::path& path, ModulePlayer player);
+// The same for the file's bytes (changed on the way: see the restart byte).
+LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player);
 
 }  // namespace tk

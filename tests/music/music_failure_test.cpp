@@ -1,0 +1,173 @@
+// The player's failure exit: every way a module file can be refused, and what the user sees.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "music/music.hpp"
+#include "music/song_fixtures.hpp"
+#include "picture/screen.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/program_exit.hpp"
+#include "show/state.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tk::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes good_mod() { return tools::encode_mod(fixture_mod({0, 1}, 2, 1)); }
+Bytes good_s3m() { return tools::encode_s3m(fixture_s3m({0, 1}, 2, 1, 125)); }
+
+Bytes cut(Bytes b, std::size_t remove) {
+    b.resize(b.size() - remove);
+    return b;
+}
+
+// ProTracker's predecessor: 15 samples and no signature.
+Bytes soundtracker_mod() {
+    Bytes b = good_mod();
+    b.erase(b.begin() + tools::kModSignatureAt, b.begin() + tools::kModPatternsAt);
+    b.erase(b.begin() + 20 + 15 * 30, b.begin() + 20 + 31 * 30);
+    return b;
+}
+
+Bytes xm_header() {
+    Bytes b(4000, 0);
+    const std::string id = "Extended Module: fixture";
+    std::copy(id.begin(), id.end(), b.begin());
+    b[37] = 0x1A;
+    return b;
+}
+
+Bytes garbage() {
+    Bytes b(6000);
+    std::uint32_t x = 12345;
+    for (auto& v : b) {
+        x = x * 1103515245u + 12345u;
+        v = static_cast<std::uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+Bytes with_byte(Bytes b, std::size_t at, std::uint8_t value) {
+    b[at] = value;
+    return b;
+}
+
+struct Refusal {
+    const char* what;
+    const char* file_name;
+    std::function<Bytes()> bytes;  // nothing written when empty
+    ModulePlayer player;
+    const char* error;
+};
+
+int exit_code_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+class MusicRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(MusicRefusal, EndsInTextModeWithTheErrorLineAndCode1) {
+    const Refusal& r = GetParam();
+    TempDir dir;
+    if (r.bytes) dir.write(r.file_name, r.bytes());
+    HeadlessPlatform p;
+    ShowState s(p, dir.path());
+    music_set_up(s);
+    set_graphics_mode(s);
+    FoundFile file{r.file_name, dir / r.file_name};
+    EXPECT_EQ(exit_code_of([&] { start_song(s, file, r.player); }), 1);
+    EXPECT_EQ(p.vga().mode, VideoMode::text);
+    EXPECT_EQ(p.vga().text.row_text(0), std::string("MIDAS Error: ") + r.error);
+    EXPECT_EQ(p.vga().text.row_text(1), "");
+    EXPECT_FALSE(p.audio_open());
+    music_shut_down(s);  // what the way out may still do: nothing more
+}
+
+const char* const kInvalid = "Invalid module file";
+const char* const kShort = "Unexpected end of file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MusicRefusal,
+    ::testing::Values(
+        Refusal{"missing", "GONE.S3M", nullptr, ModulePlayer::s3m, "File does not exist"},
+        Refusal{"empty_s3m", "EMPTY.S3M", [] { return Bytes{}; }, ModulePlayer::s3m, kInvalid},
+        Refusal{"empty_mod", "EMPTY.MOD", [] { return Bytes{}; }, ModulePlayer::mod, kInvalid},
+        Refusal{"garbage_s3m", "NOISE.S3M", garbage, ModulePlayer::s3m, kInvalid},
+        Refusal{"garbage_mod", "NOISE.MOD", garbage, ModulePlayer::mod, kInvalid},
+        Refusal{"mod_as_s3m", "SONG.S3M", good_mod, ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_as_mod", "SONG.MOD", good_s3m, ModulePlayer::mod, kInvalid},
+        Refusal{"xm_as_mod", "SONG.MOD", xm_header, ModulePlayer::mod, kInvalid},
+        Refusal{"soundtracker", "OLD.MOD", soundtracker_mod, ModulePlayer::mod, kInvalid},
+        Refusal{"no_song", "SONG.MOD",
+                [] { return with_byte(good_mod(), tools::kModSongLengthAt, 0); },
+                ModulePlayer::mod, kInvalid},
+        Refusal{"s3m_wrong_type", "SONG.S3M",
+                [] { return with_byte(good_s3m(), tools::kS3mTypeAt, 17); }, ModulePlayer::s3m,
+                kInvalid},
+        Refusal{"mod_short_header", "SONG.MOD", [] { return cut(good_mod(), good_mod().size() - 1000); },
+                ModulePlayer::mod, kInvalid},
+        Refusal{"mod_cut_in_patterns", "SONG.MOD",
+                [] {
+                    Bytes b = good_mod();
+                    b.resize(tools::kModPatternsAt + 64 * 16 + 5);
+                    return b;
+                },
+                ModulePlayer::mod, kShort},
+        Refusal{"mod_cut_in_samples", "SONG.MOD", [] { return cut(good_mod(), 1); },
+                ModulePlayer::mod, kShort},
+        Refusal{"s3m_cut_in_header", "SONG.S3M", [] { return cut(good_s3m(), good_s3m().size() - 60); },
+                ModulePlayer::s3m, kShort},
+        Refusal{"s3m_cut_in_samples", "SONG.S3M", [] { return cut(good_s3m(), 1); },
+                ModulePlayer::s3m, kShort},
+        Refusal{"s3m_cut_in_patterns", "SONG.S3M",
+                [] {
+                    Bytes b = good_s3m();
+                    // Two orders, one instrument: pattern 1's parapointer is at 102.
+                    const std::size_t pattern1 = 16u * (b[102] | b[103] << 8);
+                    b.resize(pattern1 + 10);
+                    return b;
+                },
+                ModulePlayer::s3m, kShort}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(MusicShutDown, StopsTheSoundAndASecondCallDoesNothing) {
+    TempDir dir;
+    dir.write("SONG.MOD", good_mod());
+    HeadlessPlatform p;
+    ShowState s(p, dir.path());
+    music_set_up(s);
+    start_song(s, FoundFile{"SONG.MOD", dir / "SONG.MOD"}, ModulePlayer::mod);
+    EXPECT_TRUE(p.audio_open());
+    p.delay_ms(50);
+    const std::size_t rendered = p.audio().size();
+    EXPECT_GT(rendered, 0u);
+    music_shut_down(s);
+    EXPECT_FALSE(p.audio_open());
+    p.delay_ms(50);
+    EXPECT_EQ(p.audio().size(), rendered);
+    music_shut_down(s);
+    EXPECT_FALSE(p.audio_open());
+}
+
+TEST(MusicShutDown, WithoutASongOnlyCloses) {
+    TempDir dir;
+    HeadlessPlatform p;
+    ShowState s(p, dir.path());
+    music_set_up(s);
+    music_shut_down(s);
+    music_shut_down(s);
+    EXPECT_FALSE(p.audio_open());
+    EXPECT_EQ(p.vga().text.row_text(0), "");
+}
+
+}  // namespace
+}  // namespace tk::test
