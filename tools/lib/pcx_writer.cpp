@@ -41,6 +41,19 @@ std::vector<std::uint8_t> encode_pcx(const Picture& p) {
     return out;
 }
 
+std::vector<std::uint8_t> encode_raw(const std::vector<std::uint8_t>& pixels,
+                                     const std::array<std::uint8_t, 768>& colours,
+                                     std::uint8_t lead) {
+    if (lead == 0x0A) throw std::invalid_argument("0Ah would mark a PCX file");
+    if (pixels.size() != 64000) throw std::invalid_argument("a raw picture has 64000 pixels");
+    std::vector<std::uint8_t> out;
+    out.reserve(1 + pixels.size() + colours.size());
+    out.push_back(lead);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    out.insert(out.end(), colours.begin(), colours.end());
+    return out;
+}
+
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
