@@ -1,0 +1,366 @@
+#include "platform/sdl/sdl_platform.hpp"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include "platform/cp437.hpp"
+#include "platform/sdl/display_pixels.hpp"
+#include "platform/sdl/scan_codes.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+
+namespace tk {
+namespace {
+
+constexpr const char* kWindowTitle = "TUIKEKONE 1.72";
+
+// Set by the signal handlers, taken by the platform at its next look at the events.
+std::atomic<bool> g_interrupt{false};
+std::atomic<bool> g_terminate{false};
+struct sigaction g_saved_int;
+struct sigaction g_saved_term;
+
+extern "C" void on_signal(int number) {
+    if (number == SIGINT) g_interrupt.store(true);
+    if (number == SIGTERM) g_terminate.store(true);
+}
+
+void install_signal_handlers() {
+    g_interrupt.store(false);
+    g_terminate.store(false);
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &g_saved_int);
+    sigaction(SIGTERM, &action, &g_saved_term);
+}
+
+void restore_signal_handlers() {
+    sigaction(SIGINT, &g_saved_int, nullptr);
+    sigaction(SIGTERM, &g_saved_term, nullptr);
+}
+
+// Ticks are 1/25,175,000 s: 1007 ticks every 40,000 ns. Split so no product overflows.
+Ticks nanoseconds_to_ticks(std::uint64_t ns) {
+    return (ns / 40000) * 1007 + (ns % 40000) * 1007 / 40000;
+}
+
+std::uint64_t ticks_to_nanoseconds_rounded_up(Ticks t) {
+    return (t / 1007) * 40000 + ((t % 1007) * 40000 + 1006) / 1007;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
+    // The program's own handlers turn SIGINT into Ctrl-Break; SDL's would make it a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError());
+
+    const char* fullscreen = std::getenv("TUIKEKONE_FULLSCREEN");
+    fullscreen_ = fullscreen != nullptr && std::string_view(fullscreen) == "1";
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
+                               720, flags);
+    // The VGA keeps its own pace, so the renderer must not wait for the monitor.
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (window_ != nullptr && renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ != nullptr) {
+        graphics_texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              int(kScreenWidth), int(kScreenHeight));
+        text_texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kTextPixelWidth, kTextPixelHeight);
+    }
+    if (graphics_texture_ == nullptr || text_texture_ == nullptr) {
+        const std::string error = SDL_GetError();
+        close_window();
+        throw WindowUnavailable(error);
+    }
+    if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+    pixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    install_signal_handlers();
+    present(0);
+}
+
+SdlPlatform::~SdlPlatform() {
+    restore_signal_handlers();
+    close_window();
+}
+
+void SdlPlatform::close_window() {
+    if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
+    if (graphics_texture_ != nullptr) SDL_DestroyTexture(graphics_texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    text_texture_ = graphics_texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_Quit();
+}
+
+// --- Time ---------------------------------------------------------------------------------
+
+Ticks SdlPlatform::now() const {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return nanoseconds_to_ticks(
+        std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+}
+
+void SdlPlatform::sleep_until(Ticks t) {
+    std::this_thread::sleep_until(start_ +
+                                  std::chrono::nanoseconds(ticks_to_nanoseconds_rounded_up(t)));
+}
+
+void SdlPlatform::wait_retrace() {
+    pump_events();
+    // A show that fell behind sees the next boundary from now, not the ones it missed.
+    const Ticks boundary = next_retrace_after(now());
+    sleep_until(boundary);
+    present(boundary / kTicksPerRefresh);
+    pump_events();
+}
+
+template <typename Interrupted>
+void SdlPlatform::run_until(Ticks end, Interrupted interrupted) {
+    pump_events();
+    while (!interrupted()) {
+        const Ticks t = now();
+        if (t >= end) return;
+        const Ticks boundary = next_retrace_after(t);
+        if (boundary > end) {
+            sleep_until(end);
+            pump_events();
+            return;
+        }
+        sleep_until(boundary);
+        present(boundary / kTicksPerRefresh);
+        pump_events();
+    }
+}
+
+void SdlPlatform::delay_ms(std::uint32_t ms) {
+    // A pause ends early when the program is being ended anyway.
+    run_until(now() + Ticks(ms) * kTicksPerMs,
+              [this] { return break_requested() || stop_requested(); });
+}
+
+// --- Display ------------------------------------------------------------------------------
+
+void SdlPlatform::present(std::uint64_t refresh) {
+    SDL_Texture* texture = nullptr;
+    if (vga_.mode == VideoMode::graphics) {
+        graphics_pixels(vga_, pixels_.data());
+        SDL_UpdateTexture(graphics_texture_, nullptr, pixels_.data(), int(kScreenWidth) * 4);
+        texture = graphics_texture_;
+    } else {
+        const bool cursor = cursor_phase_on(refresh);
+        if (!drawn_text_ || *drawn_text_ != vga_.text || drawn_cursor_ != cursor) {
+            text_pixels(vga_.text, cursor, pixels_.data());
+            SDL_UpdateTexture(text_texture_, nullptr, pixels_.data(), kTextPixelWidth * 4);
+            drawn_text_ = vga_.text;
+            drawn_cursor_ = cursor;
+        }
+        texture = text_texture_;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const PixelRect area = letterbox_4_3(w, h);
+    const SDL_Rect target{area.x, area.y, area.w, area.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlPlatform::hold() {
+    if (break_requested() || stop_requested()) return;
+    drop_typed_keys();
+    holding_ = true;
+    hold_key_pressed_ = false;
+    run_until(std::numeric_limits<Ticks>::max() / 2,
+              [this] { return hold_key_pressed_ || break_requested() || stop_requested(); });
+    holding_ = false;
+}
+
+// --- Events -------------------------------------------------------------------------------
+
+void SdlPlatform::take_signals() {
+    if (g_interrupt.exchange(false)) {
+        if (hook_) {
+            stop_ = true;
+        } else {
+            break_ = true;
+        }
+    }
+    if (g_terminate.exchange(false)) {
+        stop_ = true;
+        if (!hook_) break_ = true;
+    }
+}
+
+bool SdlPlatform::break_requested() const {
+    return break_ || (!hook_ && (g_interrupt.load() || g_terminate.load()));
+}
+
+bool SdlPlatform::stop_requested() const {
+    return stop_ || g_terminate.load() || (hook_ && g_interrupt.load());
+}
+
+void SdlPlatform::pump_events() {
+    take_signals();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle_event(event);
+}
+
+void SdlPlatform::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            // The window's close button: the show stops; a console wait ends as at Ctrl-Break.
+            stop_ = true;
+            if (!hook_) break_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handle_key(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            if (!hook_ && !holding_) handle_text(event.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    const bool alt_enter = down && !key.repeat && enter && (key.keysym.mod & KMOD_ALT);
+    if (alt_enter) toggle_fullscreen();
+
+    if (hook_) {
+        // The hook is the whole keyboard while installed: every press, repeat and release.
+        const Set1Key set1 = set1_key(code);
+        if (set1.code == 0) return;
+        if (set1.extended) hook_(kScanExtendedPrefix);
+        hook_(down ? set1.code : std::uint8_t(set1.code | kScanBreakBit));
+        return;
+    }
+    if (!down || alt_enter) return;
+    if (holding_) {
+        if (!key.repeat && !is_modifier_key(code)) hold_key_pressed_ = true;
+        return;
+    }
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    if (ctrl && (key.keysym.sym == SDLK_c || code == SDL_SCANCODE_PAUSE)) {
+        break_ = true;
+        return;
+    }
+    if (is_modifier_key(code)) return;
+
+    KeyPress press{set1_key(code).code, 0};
+    switch (code) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            press.character = 0x0D;
+            break;
+        case SDL_SCANCODE_BACKSPACE:
+            press.character = 0x08;
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            press.character = 0x1B;
+            break;
+        case SDL_SCANCODE_TAB:
+            press.character = 0x09;
+            break;
+        default:
+            break;
+    }
+    typed_.push_back(press);
+    // Keys named by a character may type one (arrows, F-keys and the like never do); the
+    // character itself comes in the text event, after the layout and dead keys have had
+    // their say.
+    const SDL_Keycode sym = key.keysym.sym;
+    awaiting_text_ = press.character == 0 && sym > 0 && (sym & SDLK_SCANCODE_MASK) == 0 && !ctrl;
+}
+
+void SdlPlatform::handle_text(const char* utf8) {
+    for (const char c : cp437::from_utf8(utf8)) {
+        const auto character = static_cast<std::uint8_t>(c);
+        if (awaiting_text_ && !typed_.empty()) {
+            typed_.back().character = character;
+            awaiting_text_ = false;
+        } else {
+            typed_.push_back(KeyPress{0, character});
+        }
+    }
+}
+
+void SdlPlatform::drop_typed_keys() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    typed_.clear();
+    awaiting_text_ = false;
+}
+
+// --- Keyboard -----------------------------------------------------------------------------
+
+void SdlPlatform::install_keyboard_hook(ScanCodeHook hook) {
+    hook_ = std::move(hook);
+}
+
+void SdlPlatform::remove_keyboard_hook() {
+    hook_ = nullptr;
+    // What was typed at the hook is gone, as it never reached the keyboard buffer.
+    drop_typed_keys();
+}
+
+std::optional<KeyPress> SdlPlatform::read_key() {
+    for (;;) {
+        pump_events();
+        // A closed window cannot be typed into any more: that ends the input too.
+        if (break_requested() || stop_requested()) return std::nullopt;
+        if (!typed_.empty()) {
+            const KeyPress press = typed_.front();
+            typed_.pop_front();
+            if (typed_.empty()) awaiting_text_ = false;
+            return press;
+        }
+        const Ticks boundary = next_retrace_after(now());
+        sleep_until(boundary);
+        present(boundary / kTicksPerRefresh);
+    }
+}
+
+// --- The rest -----------------------------------------------------------------------------
+
+std::unique_ptr<AudioOutput> SdlPlatform::open_audio(AudioSource& source) {
+    return open_sdl_audio(source);
+}
+
+std::optional<std::string> SdlPlatform::environment(std::string_view name) const {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+}  // namespace tk

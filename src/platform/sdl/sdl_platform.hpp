@@ -1,0 +1,96 @@
+#pragma once
+// The platform in a window: one SDL2 window shows the VGA at its own 70.086 Hz pace, the
+// keyboard is read from it, and Ctrl+C at the window or SIGINT at the terminal is the
+// console's Ctrl-Break.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+namespace tk {
+
+// No window could be opened (no display, no video driver).
+class WindowUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class SdlPlatform : public Platform {
+  public:
+    // Opens the window (fullscreen when TUIKEKONE_FULLSCREEN=1). Throws WindowUnavailable.
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    Vga& vga() override { return vga_; }
+    void wait_retrace() override;
+    void delay_ms(std::uint32_t ms) override;
+    Ticks now() const override;
+
+    void install_keyboard_hook(ScanCodeHook hook) override;
+    void remove_keyboard_hook() override;
+    std::optional<KeyPress> read_key() override;
+    bool break_requested() const override;
+    bool stop_requested() const override;
+
+    std::unique_ptr<AudioOutput> open_audio(AudioSource& source) override;
+    std::optional<std::string> environment(std::string_view name) const override;
+
+    // Keeps the window showing the display as it is until a key is pressed, the window is
+    // closed, or the program is asked to end. Keys typed before the call do not count.
+    void hold();
+
+  private:
+    void sleep_until(Ticks t);
+    // Sleeps to `end`, showing every refresh boundary passed on the way. Returns early when
+    // `interrupted` becomes true.
+    template <typename Interrupted>
+    void run_until(Ticks end, Interrupted interrupted);
+    void present(std::uint64_t refresh);
+    void pump_events();
+    void take_signals();
+    void handle_event(const SDL_Event& event);
+    void handle_key(const SDL_KeyboardEvent& key);
+    void handle_text(const char* utf8);
+    void toggle_fullscreen();
+    void close_window();
+    void drop_typed_keys();
+
+    std::chrono::steady_clock::time_point start_;
+    Vga vga_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* graphics_texture_ = nullptr;
+    SDL_Texture* text_texture_ = nullptr;
+    std::vector<std::uint32_t> pixels_;
+    // The text screen last drawn into text_texture_, to skip redrawing an unchanged screen.
+    std::optional<TextScreen> drawn_text_;
+    bool drawn_cursor_ = false;
+    bool fullscreen_ = false;
+
+    ScanCodeHook hook_;
+    std::deque<KeyPress> typed_;
+    // The last key typed may still get its character from the text event that follows it.
+    bool awaiting_text_ = false;
+    bool holding_ = false;
+    bool hold_key_pressed_ = false;
+    bool break_ = false;
+    bool stop_ = false;
+};
+
+}  // namespace tk
