@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/wave_tables.hpp"
+#include "effects/warp_rows.hpp"
 #include "picture/screen.hpp"
 #include "show/state.hpp"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-constexpr std::uint16_t kAreaEnd = 64000;
 constexpr int kRun = 2 * kWaveEntries;
 
 // The two tables lie one after the other, wave_a first; an index past either end is taken
@@ -98,14 +98,9 @@ void plasma_warp(const WaveTables& tables, const std::uint8_t* picture, std::uin
         const std::int32_t a = limited(y, frame);
         from_row[y] = low16(std::int64_t{320} * y + wave_a(tables, a + s) - o);
     }
+    const RowWarp warp_row = best_row_warp();
     for (int y = 0; y < kHeight; ++y) {
-        const std::uint16_t base = from_row[y];
-        std::uint8_t* out = work + y * kWidth;
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint16_t src = static_cast<std::uint16_t>(base + from_column[x]);
-            if (src >= kAreaEnd) src = static_cast<std::uint16_t>(src - kAreaEnd);
-            out[x] = picture[src];
-        }
+        warp_row(picture, from_column.data(), from_row[y], work + y * kWidth);
     }
 }
 

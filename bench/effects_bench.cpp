@@ -1,0 +1,154 @@
+// One frame of each effect, the buffer copy that every frame ends with, and the loading of
+// a picture. The effects' cost is best read as a multiple of BM_CopyBuffer.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "effects/frame_effects.hpp"
+#include "effects/wave_tables.hpp"
+#include "pcx_writer.hpp"
+#include "picture/loader.hpp"
+#include "picture/screen.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "show/state.hpp"
+
+namespace tk {
+namespace {
+
+// A picture with runs and literals, much like a drawn one.
+tools::Picture sample_picture() {
+    tools::Picture p;
+    p.pixels.resize(64000);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            p.pixels[320 * y + x] = static_cast<std::uint8_t>((x / (1 + y % 9)) * 17 + y);
+        }
+    }
+    for (int i = 0; i < 768; ++i) p.colours[i] = static_cast<std::uint8_t>(i * 5);
+    return p;
+}
+
+struct Scratch {
+    std::filesystem::path dir;
+    Scratch() {
+        std::string templ = (std::filesystem::temp_directory_path() / "tk-bench-XXXXXX").string();
+        if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir = templ;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// A show state on the headless display whose waits cost nothing but bookkeeping.
+struct Stage {
+    Scratch scratch;
+    HeadlessPlatform platform;
+    ShowState s{platform, scratch.dir};
+    Stage() {
+        platform.record_refreshes(false);
+        s.palette_ref = &s.palette;
+        s.work_buffer = std::make_unique<Block>();
+        s.picture_buffer = std::make_unique<Block>();
+        const tools::Picture p = sample_picture();
+        std::copy(p.pixels.begin(), p.pixels.end(), s.picture_buffer->begin());
+        for (int i = 0; i < 768; ++i) s.palette[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
+        build_wave_tables(s.waves);
+        set_graphics_mode(s);
+    }
+};
+
+void BM_CopyBuffer(benchmark::State& state) {
+    Stage st;
+    for (auto _ : state) {
+        copy_buffer(st.s.picture_buffer->data(), st.s.work_buffer->data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_CopyBuffer);
+
+void BM_PlasmaWarp(benchmark::State& state) {
+    Stage st;
+    const auto p = static_cast<std::uint16_t>(state.range(0));
+    rebuild_wave_tables(st.s.waves, static_cast<std::uint8_t>(p));
+    std::uint16_t f = 0;
+    for (auto _ : state) {
+        plasma_warp(st.s.waves, st.s.picture_buffer->data(), st.s.work_buffer->data(), f, p);
+        f = static_cast<std::uint16_t>((f + 1) % 1000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlasmaWarp)->Arg(1)->Arg(7);
+
+void BM_Wobble(benchmark::State& state) {
+    Stage st;
+    const auto p = static_cast<std::uint16_t>(state.range(0));
+    std::uint16_t f = 0;
+    for (auto _ : state) {
+        wobble(st.s.picture_buffer->data(), st.s.work_buffer->data(), f, p);
+        ++f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Wobble)->Arg(0)->Arg(4);
+
+// Whole frames through draw_effect_frame: the composing, the colour-table writes and the
+// copy to the screen; the retrace waits and pauses only move the virtual clock.
+void BM_EffectFrame(benchmark::State& state) {
+    Stage st;
+    const auto kind = static_cast<std::uint16_t>(state.range(0));
+    for (auto _ : state) {
+        draw_effect_frame(st.s, kind, 0);
+        st.s.frame_counter = static_cast<std::uint16_t>(st.s.frame_counter + 1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EffectFrame)->ArgName("kind")->DenseRange(1, 4);
+
+void BM_LoadPcx(benchmark::State& state) {
+    Stage st;
+    const std::filesystem::path path = st.scratch.dir / "PIC.PCX";
+    const std::vector<std::uint8_t> bytes = tools::encode_pcx(sample_picture());
+    tools::write_file(path, bytes);
+    const FoundFile file{"PIC.PCX", path};
+    for (auto _ : state) {
+        load_picture(st.s, file, st.s.picture_buffer->data(), 320, 200);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_LoadPcx);
+
+void BM_LoadRaw(benchmark::State& state) {
+    Stage st;
+    const std::filesystem::path path = st.scratch.dir / "RAW.PCX";
+    const tools::Picture p = sample_picture();
+    std::array<std::uint8_t, 768> colours;
+    for (int i = 0; i < 768; ++i) colours[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
+    tools::write_file(path, tools::encode_raw(p.pixels, colours));
+    const FoundFile file{"RAW.PCX", path};
+    for (auto _ : state) {
+        load_picture(st.s, file, st.s.picture_buffer->data(), 320, 200);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoadRaw);
+
+void BM_WaveTables(benchmark::State& state) {
+    WaveTables t;
+    std::uint8_t p = 0;
+    for (auto _ : state) {
+        rebuild_wave_tables(t, p);
+        p = static_cast<std::uint8_t>((p + 1) % 8);
+        benchmark::DoNotOptimize(t.run.data());
+    }
+}
+BENCHMARK(BM_WaveTables);
+
+}  // namespace
+}  // namespace tk
