@@ -89,9 +89,11 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
         throw WindowUnavailable(error);
     }
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
-    pixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    graphics_pixels_.resize(kPictureArea);
+    text_pixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
     install_signal_handlers();
-    present(0);
+    capture(0);
+    present_captured();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -124,12 +126,14 @@ void SdlPlatform::sleep_until(Ticks t) {
 }
 
 void SdlPlatform::wait_retrace() {
-    pump_events();
     // A show that fell behind sees the next boundary from now, not the ones it missed.
     const Ticks boundary = next_retrace_after(now());
-    sleep_until(boundary);
-    present(boundary / kTicksPerRefresh);
+    // The refresh before is put in the window now, while the show has nothing to do, so
+    // that the show's frame time after the boundary is its own.
+    present_captured();
     pump_events();
+    sleep_until(boundary);
+    capture(boundary / kTicksPerRefresh);
 }
 
 template <typename Interrupted>
@@ -145,7 +149,8 @@ void SdlPlatform::run_until(Ticks end, Interrupted interrupted) {
             return;
         }
         sleep_until(boundary);
-        present(boundary / kTicksPerRefresh);
+        capture(boundary / kTicksPerRefresh);
+        present_captured();
         pump_events();
     }
 }
@@ -158,19 +163,34 @@ void SdlPlatform::delay_ms(std::uint32_t ms) {
 
 // --- Display ------------------------------------------------------------------------------
 
-void SdlPlatform::present(std::uint64_t refresh) {
-    SDL_Texture* texture = nullptr;
+void SdlPlatform::capture(std::uint64_t refresh) {
+    captured_mode_ = vga_.mode;
+    captured_ = true;
     if (vga_.mode == VideoMode::graphics) {
-        graphics_pixels(vga_, pixels_.data());
-        SDL_UpdateTexture(graphics_texture_, nullptr, pixels_.data(), int(kScreenWidth) * 4);
+        graphics_pixels(vga_, graphics_pixels_.data());
+        return;
+    }
+    const bool cursor = cursor_phase_on(refresh);
+    if (!drawn_text_ || *drawn_text_ != vga_.text || drawn_cursor_ != cursor) {
+        text_pixels(vga_.text, cursor, text_pixels_.data());
+        drawn_text_ = vga_.text;
+        drawn_cursor_ = cursor;
+        text_changed_ = true;
+    }
+}
+
+void SdlPlatform::present_captured() {
+    if (!captured_) return;
+    captured_ = false;
+    SDL_Texture* texture = nullptr;
+    if (captured_mode_ == VideoMode::graphics) {
+        SDL_UpdateTexture(graphics_texture_, nullptr, graphics_pixels_.data(),
+                          int(kScreenWidth) * 4);
         texture = graphics_texture_;
     } else {
-        const bool cursor = cursor_phase_on(refresh);
-        if (!drawn_text_ || *drawn_text_ != vga_.text || drawn_cursor_ != cursor) {
-            text_pixels(vga_.text, cursor, pixels_.data());
-            SDL_UpdateTexture(text_texture_, nullptr, pixels_.data(), kTextPixelWidth * 4);
-            drawn_text_ = vga_.text;
-            drawn_cursor_ = cursor;
+        if (text_changed_) {
+            SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextPixelWidth * 4);
+            text_changed_ = false;
         }
         texture = text_texture_;
     }
@@ -347,7 +367,8 @@ std::optional<KeyPress> SdlPlatform::read_key() {
         }
         const Ticks boundary = next_retrace_after(now());
         sleep_until(boundary);
-        present(boundary / kTicksPerRefresh);
+        capture(boundary / kTicksPerRefresh);
+        present_captured();
     }
 }
 

@@ -60,7 +60,11 @@ class SdlPlatform : public Platform {
     // `interrupted` becomes true.
     template <typename Interrupted>
     void run_until(Ticks end, Interrupted interrupted);
-    void present(std::uint64_t refresh);
+    // Takes the display as it stands at a refresh boundary. Cheap: only pixels in memory.
+    void capture(std::uint64_t refresh);
+    // Puts the last captured refresh in the window, when not done yet. This is the costly
+    // part, so a retrace wait does it in the time the show would wait anyway.
+    void present_captured();
     void pump_events();
     void take_signals();
     void handle_event(const SDL_Event& event);
@@ -77,10 +81,14 @@ class SdlPlatform : public Platform {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphics_texture_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
-    std::vector<std::uint32_t> pixels_;
-    // The text screen last drawn into text_texture_, to skip redrawing an unchanged screen.
+    std::vector<std::uint32_t> graphics_pixels_;
+    std::vector<std::uint32_t> text_pixels_;
+    // The text screen last drawn into text_pixels_, to skip redrawing an unchanged screen.
     std::optional<TextScreen> drawn_text_;
     bool drawn_cursor_ = false;
+    bool text_changed_ = false;
+    VideoMode captured_mode_ = VideoMode::text;
+    bool captured_ = false;
     bool fullscreen_ = false;
 
     ScanCodeHook hook_;
