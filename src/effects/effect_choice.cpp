@@ -27,8 +27,12 @@ std::uint16_t name_sum(std::string_view name, std::size_t from) {
     return sum;
 }
 
-std::uint8_t mod8(std::uint16_t x) { return static_cast<std::uint8_t>(x % 8u); }
-std::uint8_t mod5(std::uint16_t x) { return static_cast<std::uint8_t>(x % 5u); }
+std::uint8_t mod8(std::uint16_t x) {
+    return static_cast<std::uint8_t>(x % 8u);
+}
+std::uint8_t mod5(std::uint16_t x) {
+    return static_cast<std::uint8_t>(x % 5u);
+}
 
 }  // namespace
 

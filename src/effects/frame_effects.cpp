@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/wave_tables.hpp"
 #include "effects/warp_rows.hpp"
+#include "effects/wave_tables.hpp"
 #include "picture/screen.hpp"
 #include "show/state.hpp"
 
@@ -23,7 +23,9 @@ std::int32_t run_entry(const WaveTables& t, std::int32_t index) {
     if (i < 0) i += kRun;
     return t.run[static_cast<std::size_t>(i)];
 }
-std::int32_t wave_a(const WaveTables& t, std::int32_t index) { return run_entry(t, index); }
+std::int32_t wave_a(const WaveTables& t, std::int32_t index) {
+    return run_entry(t, index);
+}
 std::int32_t wave_b(const WaveTables& t, std::int32_t index) {
     return run_entry(t, kWaveEntries + index);
 }
@@ -31,7 +33,9 @@ std::int32_t wave_b(const WaveTables& t, std::int32_t index) {
 std::int16_t as_signed16(std::int32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));
 }
-std::uint16_t low16(std::int64_t v) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v)); }
+std::uint16_t low16(std::int64_t v) {
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v));
+}
 
 // A row or column position (y + f or x + f as a signed 16-bit value), limited at 1000.
 std::int32_t limited(int position, std::uint16_t frame) {
@@ -145,8 +149,8 @@ void wobble(const std::uint8_t* picture, std::uint8_t* work, std::uint16_t frame
 void draw_effect_frame(ShowState& s, std::uint16_t kind, std::uint16_t param) {
     switch (kind) {
         case 1:
-            plasma_warp(s.waves, s.picture_buffer->data(), s.work_buffer->data(),
-                        s.frame_counter, param);
+            plasma_warp(s.waves, s.picture_buffer->data(), s.work_buffer->data(), s.frame_counter,
+                        param);
             break;
         case 2:
             blink(s, param);

@@ -85,7 +85,9 @@ RowWarp warp_row_gather() {
     return found;
 }
 #else
-RowWarp warp_row_gather() { return nullptr; }
+RowWarp warp_row_gather() {
+    return nullptr;
+}
 #endif
 
 RowWarp best_row_warp() {

@@ -58,8 +58,8 @@ void load_raw(TextFile& file, ShowState& s, std::uint8_t* buffer) {
 
 }  // namespace
 
-void load_picture(ShowState& s, const FoundFile& found, std::uint8_t* buffer,
-                  std::uint16_t width, std::uint16_t height) {
+void load_picture(ShowState& s, const FoundFile& found, std::uint8_t* buffer, std::uint16_t width,
+                  std::uint16_t height) {
     // A file that cannot be opened leaves its error pending; every read then yields 1Ah,
     // so it loads as an empty file would, and the close adds nothing to the first error.
     TextFile file(s.io);

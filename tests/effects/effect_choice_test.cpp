@@ -17,7 +17,9 @@ struct NameCase {
     int rebuilt_with;  // -1: the wave tables are left as they were
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.utf8_name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.utf8_name;
+}
 
 class EffectChoice : public ::testing::TestWithParam<NameCase> {};
 
@@ -39,7 +41,8 @@ TEST_P(EffectChoice, KindParameterAndTables) {
     EXPECT_EQ(s.effect_param, c.param);
     EXPECT_EQ(caller_copy, name);
     WaveTables expected = start_up;
-    if (c.rebuilt_with >= 0) rebuild_wave_tables(expected, static_cast<std::uint8_t>(c.rebuilt_with));
+    if (c.rebuilt_with >= 0)
+        rebuild_wave_tables(expected, static_cast<std::uint8_t>(c.rebuilt_with));
     EXPECT_EQ(s.waves.run, expected.run);
 }
 

@@ -51,8 +51,7 @@ std::vector<std::uint16_t> source_map(EffectBench& b, Draw draw) {
 
 // The warp pixel by pixel, as plainly as it can be said; table indices are read round the
 // run of both tables.
-std::uint16_t plasma_source(const WaveTables& t, int x, int y, std::uint16_t f,
-                            std::uint16_t p) {
+std::uint16_t plasma_source(const WaveTables& t, int x, int y, std::uint16_t f, std::uint16_t p) {
     auto entry = [&](long index) {
         long i = ((index % 2002) + 2002) % 2002;
         return static_cast<long>(t.run[static_cast<std::size_t>(i)]);
@@ -107,16 +106,16 @@ TEST(PlasmaWarp, EveryPixelMatchesThePlainModel) {
         std::uint16_t param;
         std::uint16_t frame;
     };
-    for (Case c : {Case{-1, 1, 0}, Case{-1, 1, 77}, Case{3, 3, 1}, Case{7, 7, 600},
-                   Case{7, 7, 999}, Case{7, 7, 1001}, Case{5, 5, 2001}, Case{7, 7, 32700},
-                   Case{7, 7, 32767}, Case{2, 2, 40000}, Case{7, 7, 65535}, Case{0, 0, 1500}}) {
+    for (Case c : {Case{-1, 1, 0}, Case{-1, 1, 77}, Case{3, 3, 1}, Case{7, 7, 600}, Case{7, 7, 999},
+                   Case{7, 7, 1001}, Case{5, 5, 2001}, Case{7, 7, 32700}, Case{7, 7, 32767},
+                   Case{2, 2, 40000}, Case{7, 7, 65535}, Case{0, 0, 1500}}) {
         if (c.tables < 0) {
             build_wave_tables(b.s.waves);
         } else {
             rebuild_wave_tables(b.s.waves, static_cast<std::uint8_t>(c.tables));
         }
-        auto map = source_map(
-            b, [&] { plasma_warp(b.s.waves, b.picture(), b.work(), c.frame, c.param); });
+        auto map =
+            source_map(b, [&] { plasma_warp(b.s.waves, b.picture(), b.work(), c.frame, c.param); });
         int wrong = 0;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
@@ -200,7 +199,8 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
     for (std::uint16_t p : {0, 7}) {
         EffectBench b;
         for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i % 251);
-        for (std::size_t i = 0; i < kPaletteBytes; ++i) b.s.palette[i] = static_cast<std::uint8_t>(i % 61);
+        for (std::size_t i = 0; i < kPaletteBytes; ++i)
+            b.s.palette[i] = static_cast<std::uint8_t>(i % 61);
         write_palette(b.s);
         std::vector<std::uint8_t> before(b.s.screen(), b.s.screen() + kArea);
         const std::uint64_t white_hash = hash_of(before.data(), white());
@@ -211,7 +211,8 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
 
         // The delay, then a retrace, the white one, the picture's colours, the frame end.
         const Ticks delay = Ticks{(p + 1u) * 50u} * kTicksPerMs;
-        const std::uint64_t first_after_delay = next_retrace_after(start + delay) / kTicksPerRefresh;
+        const std::uint64_t first_after_delay =
+            next_retrace_after(start + delay) / kTicksPerRefresh;
         const auto& shown = b.platform.refreshes();
         ASSERT_EQ(shown.back().index, first_after_delay + 2);
         int whites = 0;
@@ -229,7 +230,8 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
 
 TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
     EffectBench b;
-    for (std::size_t i = 0; i < kPaletteBytes; ++i) b.s.palette[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    for (std::size_t i = 0; i < kPaletteBytes; ++i)
+        b.s.palette[i] = static_cast<std::uint8_t>(i * 5 + 1 + (i / 256) * 77);
     const ColourTable P = b.s.palette;
     for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 3);
     auto colour = [&](int i) {
@@ -243,7 +245,8 @@ TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
     draw_effect_frame(b.s, 3, 0);
     // No pause with parameter 0: a retrace before the colours, one for the frame end.
     EXPECT_EQ(b.platform.now(), next_retrace_after(next_retrace_after(start)));
-    for (int i = 0; i < 85; ++i) ASSERT_EQ(colour(i), (V{P[3 * i], P[3 * i + 1], P[3 * i + 2]})) << i;
+    for (int i = 0; i < 85; ++i)
+        ASSERT_EQ(colour(i), (V{P[3 * i], P[3 * i + 1], P[3 * i + 2]})) << i;
     EXPECT_EQ(colour(85), (V{P[255], P[0], P[1]}));
     EXPECT_EQ(colour(86), (V{P[2], P[3], P[4]}));
     // Colour 255 keeps what the loop gave it.

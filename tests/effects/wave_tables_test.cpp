@@ -9,23 +9,29 @@
 namespace tk {
 namespace {
 
-using ::testing::ElementsAreArray;
-using ::testing::Each;
 using ::testing::AllOf;
+using ::testing::Each;
+using ::testing::ElementsAreArray;
 using ::testing::Ge;
 using ::testing::Le;
 
-std::vector<int> head(const std::int16_t* table, int n) { return {table, table + n}; }
+std::vector<int> head(const std::int16_t* table, int n) {
+    return {table, table + n};
+}
 std::vector<int> tail(const std::int16_t* table, int n) {
     return {table + kWaveEntries - n, table + kWaveEntries};
 }
-std::vector<int> all(const WaveTables& t) { return {t.run.begin(), t.run.end()}; }
+std::vector<int> all(const WaveTables& t) {
+    return {t.run.begin(), t.run.end()};
+}
 
 TEST(WaveTables, StartUpShape) {
     WaveTables t;
     build_wave_tables(t);
-    EXPECT_THAT(head(t.wave_a(), 12), ElementsAreArray({20, 21, 22, 23, 24, 25, 26, 27, 28, 28, 29, 30}));
-    EXPECT_THAT(head(t.wave_b(), 12), ElementsAreArray({39, 39, 38, 37, 36, 35, 33, 31, 29, 26, 24, 21}));
+    EXPECT_THAT(head(t.wave_a(), 12),
+                ElementsAreArray({20, 21, 22, 23, 24, 25, 26, 27, 28, 28, 29, 30}));
+    EXPECT_THAT(head(t.wave_b(), 12),
+                ElementsAreArray({39, 39, 38, 37, 36, 35, 33, 31, 29, 26, 24, 21}));
     EXPECT_THAT(tail(t.wave_a(), 6), ElementsAreArray({5, 2, 1, 3, 10, 21}));
     EXPECT_THAT(tail(t.wave_b(), 6), ElementsAreArray({29, 30, 30, 31, 31, 31}));
     EXPECT_THAT(all(t), Each(AllOf(Ge(1), Le(39))));
@@ -52,15 +58,19 @@ TEST_P(RebuiltTables, BeginAsListedAndStayWithinTwiceTheOffset) {
     EXPECT_THAT(all(t), Each(AllOf(Ge(0), Le(16 * c.p))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByParameter, RebuiltTables,
-    ::testing::Values(
-        ParamShape{0, std::vector<int>(10, 0), std::vector<int>(10, 0)},
-        ParamShape{1, {8, 8, 9, 9, 10, 10, 11, 11, 11, 12}, {16, 16, 16, 15, 15, 14, 13, 12, 11, 10}},
-        ParamShape{3, {24, 26, 27, 28, 30, 31, 32, 34, 35, 36}, {48, 48, 46, 44, 42, 39, 35, 31, 27, 22}},
-        ParamShape{7, {56, 61, 65, 69, 73, 78, 84, 91, 98, 103},
-                   {112, 109, 102, 91, 76, 60, 44, 29, 16, 6}}),
-    [](const auto& info) { return "p" + std::to_string(info.param.p); });
+INSTANTIATE_TEST_SUITE_P(ByParameter, RebuiltTables,
+                         ::testing::Values(ParamShape{0, std::vector<int>(10, 0),
+                                                      std::vector<int>(10, 0)},
+                                           ParamShape{1,
+                                                      {8, 8, 9, 9, 10, 10, 11, 11, 11, 12},
+                                                      {16, 16, 16, 15, 15, 14, 13, 12, 11, 10}},
+                                           ParamShape{3,
+                                                      {24, 26, 27, 28, 30, 31, 32, 34, 35, 36},
+                                                      {48, 48, 46, 44, 42, 39, 35, 31, 27, 22}},
+                                           ParamShape{7,
+                                                      {56, 61, 65, 69, 73, 78, 84, 91, 98, 103},
+                                                      {112, 109, 102, 91, 76, 60, 44, 29, 16, 6}}),
+                         [](const auto& info) { return "p" + std::to_string(info.param.p); });
 
 TEST(WaveTables, ParameterZeroClearsEveryEntryAndSevenEndsAt96) {
     WaveTables t;

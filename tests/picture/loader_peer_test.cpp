@@ -27,14 +27,18 @@ void run(const std::string& command) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 struct Rgb {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> samples;  // red, green, blue per pixel, row by row
 
-    const std::uint8_t* at(int x, int y) const { return &samples[3 * (std::size_t(y) * width + x)]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &samples[3 * (std::size_t(y) * width + x)];
+    }
 };
 
 // A binary PPM with maxval 255, as pcxtoppm writes it.

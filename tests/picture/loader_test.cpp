@@ -36,9 +36,13 @@ struct LoaderCase {
     std::uint16_t pending_after = 0;
 };
 
-void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const LoaderCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
-Bytes untouched_block() { return Bytes(kBlockSize, kUntouched); }
+Bytes untouched_block() {
+    return Bytes(kBlockSize, kUntouched);
+}
 
 // Runs of every length, literal codes of C0h and above, and 0Dh, 0Ah, 1Ah among the pixels.
 tools::Picture pattern_picture() {
@@ -46,8 +50,8 @@ tools::Picture pattern_picture() {
     p.pixels.resize(64000);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
-            std::uint8_t v = static_cast<std::uint8_t>(y < 100 ? (x / (1 + y % 70)) * 29 + y
-                                                               : x * 7 + y * 3);
+            std::uint8_t v =
+                static_cast<std::uint8_t>(y < 100 ? (x / (1 + y % 70)) * 29 + y : x * 7 + y * 3);
             p.pixels[320 * y + x] = v;
         }
     }
@@ -77,7 +81,8 @@ Bytes with_stream(const Bytes& stream) {
 }
 
 // A PCX file from hand-made row codes.
-Bytes pcx_file(const Bytes& codes, std::uint8_t separator, const std::array<std::uint8_t, 768>& colours) {
+Bytes pcx_file(const Bytes& codes, std::uint8_t separator,
+               const std::array<std::uint8_t, 768>& colours) {
     Bytes f(128 + codes.size() + 1 + colours.size(), 0);
     f[0] = 0x0A;
     std::copy(codes.begin(), codes.end(), f.begin() + 128);
@@ -105,8 +110,8 @@ std::vector<LoaderCase> loader_cases() {
     {
         Bytes f = standard;
         f.insert(f.end(), 3000, 0xC5);
-        cases.push_back({"BytesAfterTheColoursAreNotRead", f, false, 0, standard_pixels,
-                         standard_palette});
+        cases.push_back(
+            {"BytesAfterTheColoursAreNotRead", f, false, 0, standard_pixels, standard_palette});
     }
     {
         // Only byte 0 counts: this header claims a 16-colour 100x50 picture.
@@ -122,8 +127,8 @@ std::vector<LoaderCase> loader_cases() {
     for (std::uint8_t sep : {0x00, 0x0A, 0x1A, 0xC3, 0xFF}) {
         Bytes f = standard;
         f[f.size() - 769] = sep;
-        cases.push_back({"Separator" + std::to_string(sep), f, false, 0, standard_pixels,
-                         standard_palette});
+        cases.push_back(
+            {"Separator" + std::to_string(sep), f, false, 0, standard_pixels, standard_palette});
     }
     {
         // Row 0 ends with a run 3 past its end; every later row is 320 literals and starts
@@ -152,11 +157,12 @@ std::vector<LoaderCase> loader_cases() {
         // Six runs of 63 per row: 378 bytes a row, 75600 in all, so the position wraps.
         Bytes codes, stream;
         for (int y = 0; y < 200; ++y) {
-            for (int r = 0; r < 6; ++r) codes.insert(codes.end(), {0xFF, static_cast<std::uint8_t>(y)});
+            for (int r = 0; r < 6; ++r)
+                codes.insert(codes.end(), {0xFF, static_cast<std::uint8_t>(y)});
             stream.insert(stream.end(), 378, static_cast<std::uint8_t>(y));
         }
-        cases.push_back({"WritePositionWrapsIn64KiB", pcx_file(codes, 0x0C, pic.colours), false,
-                         0, with_stream(stream), standard_palette});
+        cases.push_back({"WritePositionWrapsIn64KiB", pcx_file(codes, 0x0C, pic.colours), false, 0,
+                         with_stream(stream), standard_palette});
     }
     {
         // Runs of length 0 without end: each takes two bytes and writes nothing; the reads
@@ -164,13 +170,14 @@ std::vector<LoaderCase> loader_cases() {
         Bytes f(128, 0);
         f[0] = 0x0A;
         f.insert(f.end(), 150001, 0xC0);
-        cases.push_back({"EndlessZeroRuns", f, false, 0, with_stream(Bytes(64000, kPad)),
-                         filled(kPad >> 2)});
+        cases.push_back(
+            {"EndlessZeroRuns", f, false, 0, with_stream(Bytes(64000, kPad)), filled(kPad >> 2)});
     }
     {
         // All-literal rows, cut inside row 100: the rest are 1Ah pixels, colours 6.
         Bytes codes, stream;
-        for (int y = 0; y < 200; ++y) literal_row(codes, stream, 320, static_cast<std::uint8_t>(y * 5));
+        for (int y = 0; y < 200; ++y)
+            literal_row(codes, stream, 320, static_cast<std::uint8_t>(y * 5));
         Bytes f = pcx_file(codes, 0x0C, pic.colours);
         const std::size_t keep = 128 + 320 * 100 + 17;
         f.resize(keep);
@@ -179,8 +186,8 @@ std::vector<LoaderCase> loader_cases() {
         cases.push_back({"PcxCutInTheRows", f, false, 0, with_stream(expected), filled(kPad >> 2)});
         // Cut right after a run code: the missing value byte is 1Ah as well.
         f.push_back(0xC5);
-        cases.push_back({"PcxCutAfterARunCode", f, false, 0, with_stream(expected),
-                         filled(kPad >> 2)});
+        cases.push_back(
+            {"PcxCutAfterARunCode", f, false, 0, with_stream(expected), filled(kPad >> 2)});
     }
     {
         Bytes f = standard;
@@ -191,8 +198,8 @@ std::vector<LoaderCase> loader_cases() {
     }
     cases.push_back({"OnlyThePcxMark", Bytes{0x0A}, false, 0, with_stream(Bytes(64000, kPad)),
                      filled(kPad >> 2)});
-    cases.push_back({"EmptyFileIsRawOf26", Bytes{}, false, 0, with_stream(Bytes(64000, kPad)),
-                     filled(kPad)});
+    cases.push_back(
+        {"EmptyFileIsRawOf26", Bytes{}, false, 0, with_stream(Bytes(64000, kPad)), filled(kPad)});
     {
         // The lead byte is dropped; 0Dh, 0Ah, 1Ah are ordinary; colours above 63 stay.
         Bytes pixels(64000);
@@ -207,8 +214,8 @@ std::vector<LoaderCase> loader_cases() {
         }
         Bytes f = tools::encode_raw(pixels, colours);
         f.insert(f.end(), 100, 0x0A);
-        cases.push_back({"RawBytesAfterTheColoursAreNotRead", f, false, 0, with_stream(pixels),
-                         palette});
+        cases.push_back(
+            {"RawBytesAfterTheColoursAreNotRead", f, false, 0, with_stream(pixels), palette});
         f = tools::encode_raw(pixels, colours);
         f.resize(1 + 1000);
         Bytes expected(pixels.begin(), pixels.begin() + 1000);
@@ -217,8 +224,8 @@ std::vector<LoaderCase> loader_cases() {
     }
     // A file that cannot be read loads as an empty one and leaves its error pending; an
     // error already pending stays the one reported.
-    cases.push_back({"MissingFile", std::nullopt, false, 0, with_stream(Bytes(64000, kPad)),
-                     filled(kPad), 2});
+    cases.push_back(
+        {"MissingFile", std::nullopt, false, 0, with_stream(Bytes(64000, kPad)), filled(kPad), 2});
     cases.push_back({"DirectoryInstead", std::nullopt, true, 0, with_stream(Bytes(64000, kPad)),
                      filled(kPad), 5});
     cases.push_back({"ErrorAlreadyPending", standard, false, 101, with_stream(Bytes(64000, kPad)),
