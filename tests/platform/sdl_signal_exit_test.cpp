@@ -1,0 +1,165 @@
+// SIGINT and SIGTERM from the terminal at the built program in its window (SDL's offscreen
+// video driver): how the program ends, and that the window's hold on the last screen gives
+// way to them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.hpp"
+
+namespace tk {
+namespace {
+
+using namespace std::chrono_literals;
+using Environment = std::map<std::string, std::string>;
+
+constexpr const char* kNoMusicLine = "TUIKEKONE 1.72 ei löydä musiikkia!\n";
+
+// No music, and a description file of its own so that nobody is asked for a demo's name.
+void make_no_music_directory(const test::TempDir& dir) {
+    dir.write("file_id.diz", "A demo of a test\r\n");
+}
+
+class ShowProcess {
+  public:
+    ShowProcess(const test::TempDir& show_dir, const Environment& env) {
+        pid_ = fork();
+        if (pid_ == 0) exec_show(show_dir, env);
+    }
+    ~ShowProcess() {
+        if (!ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The raw wait status, or nothing when the process is still there after `limit` (which
+    // guards against a hang; it measures nothing).
+    std::optional<int> wait(std::chrono::milliseconds limit = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return status;
+            }
+            std::this_thread::sleep_for(5ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+
+    // Whether the program has put its own handler on the signal (from /proc).
+    bool catches(int signal_number) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1;
+            }
+        }
+        return false;
+    }
+    bool wait_until_catches(int signal_number) const {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!catches(signal_number)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    void signal(int signal_number) const { kill(pid_, signal_number); }
+    std::string out() const { return test::read_file(output_dir_ / "stdout"); }
+    std::string err() const { return test::read_file(output_dir_ / "stderr"); }
+
+  private:
+    [[noreturn]] void exec_show(const test::TempDir& show_dir, const Environment& env) {
+        const int out = open((output_dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((output_dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(show_dir.path().c_str()) != 0) _exit(127);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        unsetenv("TUIKEKONE_FULLSCREEN");
+        unsetenv("TUIKEKONE_NO_HOLD");
+        unsetenv("VUOLASKA.TEXT");
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        // Whatever the test runner did to these signals, the program starts plain.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl(TK_SHOW_BINARY, TK_SHOW_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    test::TempDir output_dir_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+const Environment kOffscreen = {
+    {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"TUIKEKONE_AUDIO", "none"}};
+
+// Without the keyboard hook either signal is the console's Ctrl-Break: the program ends
+// with 255 at the console's next write or at the end of its pause, whichever the signal
+// finds first (the no-music pause is 3000 ms here, so one is always still to come).
+TEST(SdlSignalExit, SignalAtTheConsoleEndsTheProgramWith255) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        test::TempDir dir;
+        make_no_music_directory(dir);
+        Environment env = kOffscreen;
+        env["TUIKEKONE_NO_HOLD"] = "1";
+        ShowProcess show(dir, env);
+        ASSERT_TRUE(show.wait_until_catches(signal_number));
+        show.signal(signal_number);
+
+        const std::optional<int> status = show.wait();
+        ASSERT_TRUE(status) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 255) << show.err();
+        EXPECT_EQ(show.err(), "");
+    }
+}
+
+// After the show the window holds the last screen until a key is pressed; a signal from
+// the terminal ends the hold as well, and the show's own exit code stays.
+TEST(SdlSignalExit, SignalEndsTheHoldOnTheLastScreen) {
+    test::TempDir dir;
+    make_no_music_directory(dir);
+    Environment env = kOffscreen;
+    env["VUOLASKA.TEXT"] = "OFF";
+    ShowProcess show(dir, env);
+
+    // The screen reaches standard output just before the hold begins.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (show.out().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(show.out(), kNoMusicLine);
+    ASSERT_FALSE(show.wait(500ms)) << "the window did not hold the last screen";
+    show.signal(SIGINT);
+
+    const std::optional<int> status = show.wait();
+    ASSERT_TRUE(status) << "the hold did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(show.err(), "");
+}
+
+}  // namespace
+}  // namespace tk
