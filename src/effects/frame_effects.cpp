@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/rounding.hpp"
 #include "effects/warp_rows.hpp"
 #include "effects/wave_tables.hpp"
 #include "picture/screen.hpp"
@@ -41,14 +42,6 @@ std::uint16_t low16(std::int64_t v) {
 std::int32_t limited(int position, std::uint16_t frame) {
     std::int32_t v = as_signed16(position + frame);
     return v > 1000 ? 1000 : v;
-}
-
-// Rounds to nearest, ties to even; a value with no 32-bit integer gives the floating-point
-// unit's "integer indefinite".
-std::int32_t round_even(long double x) {
-    const long double r = std::nearbyint(x);
-    if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
-    return static_cast<std::int32_t>(r);
 }
 
 void frame_end(ShowState& s) {
@@ -113,8 +106,8 @@ void wobble(const std::uint8_t* picture, std::uint8_t* work, std::uint16_t frame
     const std::int32_t amplitude = 8 * std::int32_t{param} + 10;
     const std::int32_t d = 13 - std::int32_t{param};
     const long double t = static_cast<long double>(frame) / d;
-    const std::int32_t h = round_even(amplitude * std::cos(t));
-    const std::int32_t v = round_even(amplitude * std::sin(t));
+    const std::int32_t h = round_to_int32(amplitude * std::cos(t));
+    const std::int32_t v = round_to_int32(amplitude * std::sin(t));
     const std::uint16_t start = low16(2 * std::int64_t{h} + 640 * std::int64_t{v});
 
     // Two bytes per step for k = 0, 2, ... below 63680, from q = start + k (16 bits); a q

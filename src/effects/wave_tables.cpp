@@ -3,20 +3,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "effects/rounding.hpp"
+
 namespace tk {
 namespace {
 
 // Extended precision, sine and cosine in radians, rounding to nearest with ties to even
 // (the default rounding mode, which nothing in the system changes).
 using Real = long double;
-
-// A value with no 32-bit integer (only from a parameter outside 0..7, which divides by zero)
-// becomes the floating-point unit's "integer indefinite", as a store of it would give.
-std::int32_t round_even(Real x) {
-    const Real r = std::nearbyint(x);
-    if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
-    return static_cast<std::int32_t>(r);
-}
 
 // The rounded value goes in with 32 bits; the table keeps the low 16.
 std::int16_t low16(std::int32_t v) {
@@ -31,9 +25,9 @@ void build_wave_tables(WaveTables& tables) {
     for (int i = 0; i < kWaveEntries; ++i) {
         const Real r = i;
         const Real d = 18 + 2 * std::sin(r / 8);
-        a[i] = low16(round_even(19 * std::sin(r / d)) + 20);
+        a[i] = low16(round_to_int32(19 * std::sin(r / d)) + 20);
         const Real w = r + 60 * std::sin(r / 37);
-        b[i] = low16(round_even(19 * std::cos(w / 19)) + 20);
+        b[i] = low16(round_to_int32(19 * std::cos(w / 19)) + 20);
     }
 }
 
@@ -49,9 +43,9 @@ void rebuild_wave_tables(WaveTables& tables, std::uint8_t p) {
     for (int j = 0; j < kWaveEntries; ++j) {
         const Real r = j;
         const Real d = base + 2 * std::sin(r / inner);
-        a[j] = low16(o + round_even(o * std::sin(r / d)));
+        a[j] = low16(o + round_to_int32(o * std::sin(r / d)));
         const Real w = r + 60 * std::sin(r / slow);
-        b[j] = low16(o + round_even(o * std::cos(w / period)));
+        b[j] = low16(o + round_to_int32(o * std::cos(w / period)));
     }
 }
 
