@@ -90,6 +90,7 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
     }
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
     graphics_pixels_.resize(kPictureArea);
+    graphics_next_.resize(kPictureArea);
     text_pixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
     install_signal_handlers();
     capture(0);
@@ -164,10 +165,15 @@ void SdlPlatform::delay_ms(std::uint32_t ms) {
 // --- Display ------------------------------------------------------------------------------
 
 void SdlPlatform::capture(std::uint64_t refresh) {
+    if (vga_.mode != captured_mode_) window_stale_ = true;
     captured_mode_ = vga_.mode;
     captured_ = true;
     if (vga_.mode == VideoMode::graphics) {
-        graphics_pixels(vga_, graphics_pixels_.data());
+        graphics_pixels(vga_, graphics_next_.data());
+        if (graphics_next_ != graphics_pixels_) {
+            graphics_pixels_.swap(graphics_next_);
+            window_stale_ = true;
+        }
         return;
     }
     const bool cursor = cursor_phase_on(refresh);
@@ -176,12 +182,15 @@ void SdlPlatform::capture(std::uint64_t refresh) {
         drawn_text_ = vga_.text;
         drawn_cursor_ = cursor;
         text_changed_ = true;
+        window_stale_ = true;
     }
 }
 
 void SdlPlatform::present_captured() {
     if (!captured_) return;
     captured_ = false;
+    if (!window_stale_) return;
+    window_stale_ = false;
     SDL_Texture* texture = nullptr;
     if (captured_mode_ == VideoMode::graphics) {
         SDL_UpdateTexture(graphics_texture_, nullptr, graphics_pixels_.data(),
@@ -253,6 +262,9 @@ void SdlPlatform::pump_events() {
 
 void SdlPlatform::handle_event(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_WINDOWEVENT:
+            window_stale_ = true;
+            break;
         case SDL_QUIT:
             // The window's close button: the show stops; a console wait ends as at Ctrl-Break.
             stop_ = true;

@@ -82,6 +82,7 @@ class SdlPlatform : public Platform {
     SDL_Texture* graphics_texture_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
     std::vector<std::uint32_t> graphics_pixels_;
+    std::vector<std::uint32_t> graphics_next_;
     std::vector<std::uint32_t> text_pixels_;
     // The text screen last drawn into text_pixels_, to skip redrawing an unchanged screen.
     std::optional<TextScreen> drawn_text_;
@@ -89,6 +90,9 @@ class SdlPlatform : public Platform {
     bool text_changed_ = false;
     VideoMode captured_mode_ = VideoMode::text;
     bool captured_ = false;
+    // The window shows something else than the last capture (or was exposed or resized):
+    // an unchanged picture is not put on screen again.
+    bool window_stale_ = true;
     bool fullscreen_ = false;
 
     ScanCodeHook hook_;
