@@ -62,7 +62,11 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const std::string error = SDL_GetError();
+        SDL_Quit();
+        throw WindowUnavailable(error);
+    }
 
     const char* fullscreen = std::getenv("TUIKEKONE_FULLSCREEN");
     fullscreen_ = fullscreen != nullptr && std::string_view(fullscreen) == "1";
@@ -139,6 +143,8 @@ void SdlPlatform::wait_retrace() {
 
 template <typename Interrupted>
 void SdlPlatform::run_until(Ticks end, Interrupted interrupted) {
+    // A refresh taken by the last retrace wait is shown, however short its time on screen.
+    present_captured();
     pump_events();
     while (!interrupted()) {
         const Ticks t = now();
@@ -367,6 +373,7 @@ void SdlPlatform::remove_keyboard_hook() {
 }
 
 std::optional<KeyPress> SdlPlatform::read_key() {
+    present_captured();
     for (;;) {
         pump_events();
         // A closed window cannot be typed into any more: that ends the input too.
