@@ -52,6 +52,8 @@ int main() {
         std::fprintf(stderr, "tuikekone: cannot open a window: %s\n", e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tuikekone: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "tuikekone: unexpected failure\n");
     }
     return 1;
 }
