@@ -1,0 +1,49 @@
+// tuikekone-render: the show of a demo directory as a video, PNG frames, a WAV file and a
+// timeline, rendered on the virtual clock far faster than it plays.
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <variant>
+
+#include "render_error.hpp"
+#include "render_options.hpp"
+#include "render_run.hpp"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tk::render;
+    ParsedCommandLine parsed = parse_command_line(argc, argv);
+    if (std::holds_alternative<HelpRequested>(parsed)) {
+        std::fputs(help_text().c_str(), stdout);
+        return 0;
+    }
+    if (auto* usage = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(stderr, "tuikekone-render: %s (see --help)\n", usage->message.c_str());
+        return 2;
+    }
+    // A pipe whose reader has gone is an error to report, not a reason to die silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+    try {
+        run_render(std::get<RenderOptions>(parsed), &g_interrupted);
+        return 0;
+    } catch (const Interrupted&) {
+        std::fputs("\ntuikekone-render: interrupted; nothing written\n", stderr);
+        return 130;
+    } catch (const RenderError& e) {
+        std::fprintf(stderr, "tuikekone-render: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tuikekone-render: %s\n", e.what());
+        return 1;
+    }
+}

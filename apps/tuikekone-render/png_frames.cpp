@@ -1,0 +1,125 @@
+#include "png_frames.hpp"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <regex>
+
+#include "render_error.hpp"
+
+namespace tk::render {
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void no_flush(png_structp) {}
+
+// The part that libpng may leave by longjmp: nothing here has a destructor to run.
+bool encode_rows(png_structp png, png_infop info, const std::uint8_t* rgb, int width,
+                 int height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Scaled pictures repeat rows: the Up filter turns a repeated row into zeros, and the
+    // fastest compression level is plenty for that.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const std::size_t stride = std::size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(rgb + std::size_t(y) * stride));
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+void write_all(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw RenderError("cannot write " + path.string() + ": " + errno_text(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw RenderError("cannot write " + path.string() + ": " + errno_text(error));
+        }
+        done += std::size_t(n);
+    }
+    if (::close(fd) != 0) {
+        throw RenderError("cannot write " + path.string() + ": " + errno_text(errno));
+    }
+}
+
+}  // namespace
+
+void encode_png(const std::uint8_t* rgb, int width, int height, std::vector<std::uint8_t>& out) {
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info != nullptr) {
+        png_set_write_fn(png, &out, append_bytes, no_flush);
+        ok = encode_rows(png, info, rgb, width, height);
+    }
+    png_destroy_write_struct(&png, &info);
+    if (!ok) throw RenderError("PNG encoding failed");
+}
+
+PngFrames::PngFrames(std::filesystem::path dir) : dir_(std::move(dir)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir_, ec)) {
+        created_dir_ = std::filesystem::create_directories(dir_, ec);
+        if (ec) throw RenderError("cannot make the directory " + dir_.string() + ": " + ec.message());
+    }
+    if (::access(dir_.c_str(), W_OK) != 0) {
+        throw RenderError("cannot write in " + dir_.string() + ": " + errno_text(errno));
+    }
+}
+
+PngFrames::~PngFrames() {
+    if (finished_) return;
+    std::error_code ignored;
+    for (std::uint64_t i = 0; i < count_; ++i) std::filesystem::remove(frame_path(i), ignored);
+    if (created_dir_) std::filesystem::remove(dir_, ignored);
+}
+
+std::filesystem::path PngFrames::frame_path(std::uint64_t index) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(index));
+    return dir_ / name;
+}
+
+void PngFrames::write(const std::uint8_t* rgb, int width, int height, bool changed) {
+    if (changed || png_.empty()) encode_png(rgb, width, height, png_);
+    // Counted first, so that a file cut short is removed with the others.
+    const std::uint64_t index = count_++;
+    write_all(frame_path(index), png_);
+}
+
+void PngFrames::finish() {
+    finished_ = true;
+    static const std::regex numbered("[0-9]{6,}\\.png");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!std::regex_match(name, numbered)) continue;
+        if (std::stoull(name.substr(0, name.size() - 4)) >= count_) {
+            std::filesystem::remove(entry.path(), ec);
+        }
+    }
+}
+
+}  // namespace tk::render

@@ -1,0 +1,37 @@
+#pragma once
+// One PNG file per refresh in a directory, named by the refresh index (000000.png, ...).
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tk::render {
+
+// An RGB image as PNG file bytes. Nothing in them depends on the time or the machine.
+void encode_png(const std::uint8_t* rgb, int width, int height, std::vector<std::uint8_t>& out);
+
+class PngFrames {
+  public:
+    explicit PngFrames(std::filesystem::path dir);
+    // Removes the frames written unless finish() was called.
+    ~PngFrames();
+    PngFrames(const PngFrames&) = delete;
+    PngFrames& operator=(const PngFrames&) = delete;
+
+    // Writes the frame of the next refresh. `changed` false: the image is the same as the
+    // last one, whose file bytes are written again.
+    void write(const std::uint8_t* rgb, int width, int height, bool changed);
+    std::uint64_t count() const { return count_; }
+    // Removes numbered frames of an earlier render beyond this one's last.
+    void finish();
+
+  private:
+    std::filesystem::path frame_path(std::uint64_t index) const;
+    std::filesystem::path dir_;
+    bool created_dir_ = false;
+    bool finished_ = false;
+    std::uint64_t count_ = 0;
+    std::vector<std::uint8_t> png_;
+};
+
+}  // namespace tk::render

@@ -1,0 +1,29 @@
+#pragma once
+// The progress line on a terminal: pictures done of all, show time, speed.
+
+#include <chrono>
+#include <cstddef>
+
+#include "platform/clock.hpp"
+
+namespace tk::render {
+
+class Progress {
+  public:
+    Progress(bool enabled, std::size_t pictures);
+    // Cheap to call at every refresh: the line is redrawn a few times a second.
+    void update(Ticks show_time, std::size_t pictures_done) {
+        if (enabled_ && ++calls_ % 32 == 0) draw(show_time, pictures_done, false);
+    }
+    void finish(Ticks show_time, std::size_t pictures_done);
+
+  private:
+    void draw(Ticks show_time, std::size_t pictures_done, bool final);
+    bool enabled_;
+    std::size_t pictures_;
+    std::size_t calls_ = 0;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point start_, last_;
+};
+
+}  // namespace tk::render

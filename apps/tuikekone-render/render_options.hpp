@@ -1,0 +1,43 @@
+#pragma once
+// The command line of tuikekone-render.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/clock.hpp"
+#include "render/frame_rate.hpp"
+
+namespace tk::render {
+
+struct RenderOptions {
+    std::filesystem::path demo_dir;
+    std::optional<std::filesystem::path> video;
+    std::optional<std::filesystem::path> frames_dir;
+    std::optional<std::filesystem::path> audio_wav;
+    // "-" is standard output.
+    std::optional<std::string> timeline;
+    int width = 1440;
+    int height = 1080;
+    FrameRate fps = vga_frame_rate();
+    // Show time after which the render stops.
+    std::optional<Ticks> stop_after;
+    // How long the last screen stays in the frames and the video after the show's end.
+    std::uint32_t hold_ms = 3000;
+    bool progress = true;
+};
+
+struct HelpRequested {};
+struct UsageError {
+    std::string message;
+};
+
+using ParsedCommandLine = std::variant<RenderOptions, HelpRequested, UsageError>;
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+std::string help_text();
+
+}  // namespace tk::render
