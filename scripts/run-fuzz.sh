@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang and runs each for a bounded time from its seeds.
+# Usage: scripts/run-fuzz.sh [SECONDS_PER_TARGET]   (default 60)
+# A crash leaves its input in build-fuzz/findings/ and fails the run.
+set -eu
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-60}
+BUILD=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTUIKEKONE_FUZZ=ON -DTUIKEKONE_BENCH=OFF >/dev/null
+cmake --build $BUILD -j2 --target fuzz_cp437 fuzz_console fuzz_module fuzz_picture \
+  fuzz_description make-fuzz-seeds
+
+SEEDS=$BUILD/seeds
+rm -rf "$SEEDS"
+mkdir -p "$SEEDS/description" $BUILD/findings
+$BUILD/make-fuzz-seeds "$SEEDS"
+# Description files: an old header, a current-looking file, a lone line feed, Ctrl-Z.
+printf '\335\334\336 ORV teki uuden demon tekee\r\nmore\r\n' >"$SEEDS/description/old"
+printf '\335\334\336 UUTTAKIN UUDEMPI VUOLASKA!\032' >"$SEEDS/description/ctrlz"
+printf 'some demo\nsecond line\r\n' >"$SEEDS/description/lf"
+printf '' >"$SEEDS/description/empty"
+
+run() {
+  target=$1
+  shift
+  corpus=$BUILD/corpus/$target
+  mkdir -p "$corpus"
+  echo "fuzzing $target for ${SECONDS_EACH}s"
+  $BUILD/$target -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=$BUILD/findings/$target- -print_final_stats=0 "$corpus" "$@" \
+    >$BUILD/findings/$target.log 2>&1 || {
+    tail -40 $BUILD/findings/$target.log
+    echo "fuzz target $target found a fault" >&2
+    exit 1
+  }
+  grep -E "^Done [0-9]+ runs" $BUILD/findings/$target.log || true
+}
+
+run fuzz_picture "$SEEDS/picture"
+run fuzz_description "$SEEDS/description"
+run fuzz_module "$SEEDS/module"
+run fuzz_console fuzz/seeds/console
+run fuzz_cp437 fuzz/seeds/cp437
+echo "fuzzing: no fault found"
