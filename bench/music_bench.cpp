@@ -34,7 +34,7 @@ std::vector<std::uint8_t> busy_mod() {
                     c.note = tools::note(1 + ch % 3, (row + 3 * ch + p) % 12);
                     c.instrument = static_cast<std::uint8_t>(ch + 1);
                 }
-                if (ch == 2) c = tools::Cell{c.note, c.instrument, 0x0, 0x47};  // arpeggio
+                if (ch == 2) c = tools::Cell{c.note, c.instrument, 0x0, 0x47};          // arpeggio
                 if (ch == 0 && row % 2) c = tools::Cell{tools::kNoNote, 0, 0x4, 0x46};  // vibrato
             }
         }
@@ -44,7 +44,8 @@ std::vector<std::uint8_t> busy_mod() {
 
 std::unique_ptr<SongPlayer> busy_player() {
     auto loaded = load_module(busy_mod(), ModulePlayer::mod);
-    return std::make_unique<SongPlayer>(std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
+    return std::make_unique<SongPlayer>(
+        std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
 }
 
 // One second of sound in the blocks a sound device asks for.

@@ -27,10 +27,13 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
+    return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2))
+                                                         << 16;
 }
 
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_digit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<std::string> check_mod(std::span<const std::uint8_t> b) {
     if (b.size() < kModPatternsAt) return kErrorInvalid;
@@ -41,7 +44,8 @@ std::optional<std::string> check_mod(std::span<const std::uint8_t> b) {
 
     // ProTracker stores as many patterns as the highest number anywhere in the order
     // table names, played or not.
-    std::size_t patterns = 1 + *std::max_element(b.begin() + kModOrdersAt, b.begin() + kModOrdersAt + 128);
+    std::size_t patterns =
+        1 + *std::max_element(b.begin() + kModOrdersAt, b.begin() + kModOrdersAt + 128);
     std::size_t samples = 0;
     for (std::size_t i = 0; i < kModSamples; ++i) samples += 2u * be16(b, 20 + 30 * i + 22);
     const std::size_t pattern_bytes = kModRows * 4 * static_cast<std::size_t>(channels);
@@ -65,7 +69,8 @@ std::optional<std::string> check_s3m(std::span<const std::uint8_t> b) {
         if (at == 0) continue;
         if (b.size() < at + 80) return kErrorShort;
         if (b[at] != 1) continue;  // only sampled instruments carry data
-        const std::size_t data_at = 16u * (static_cast<std::size_t>(b[at + 13]) << 16 | le16(b, at + 14));
+        const std::size_t data_at =
+            16u * (static_cast<std::size_t>(b[at + 13]) << 16 | le16(b, at + 14));
         std::size_t length = le32(b, at + 16);
         const std::uint8_t flags = b[at + 31];
         if (flags & 2) length *= 2;  // stereo
@@ -89,7 +94,8 @@ int mod_signature_channels(std::span<const std::uint8_t, 4> s) {
     if (is("M.K.") || is("M!K!") || is("M&K!") || is("FLT4") || is("EXO4") || is("N.T.")) return 4;
     if (is("FLT8") || is("EXO8") || is("CD81") || is("OKTA") || is("OCTA")) return 8;
     // "1CHN" .. "9CHN"
-    if (is_digit(s[0]) && s[0] != '0' && std::memcmp(s.data() + 1, "CHN", 3) == 0) return s[0] - '0';
+    if (is_digit(s[0]) && s[0] != '0' && std::memcmp(s.data() + 1, "CHN", 3) == 0)
+        return s[0] - '0';
     // "10CH" .. "32CH" and "10CN" .. "32CN"
     if (is_digit(s[0]) && is_digit(s[1]) && s[2] == 'C' && (s[3] == 'H' || s[3] == 'N')) {
         int n = (s[0] - '0') * 10 + (s[1] - '0');

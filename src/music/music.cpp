@@ -22,18 +22,22 @@ namespace {
 
 }  // namespace
 
-void music_set_up(ShowState& s) { s.music = std::make_unique<MusicSystem>(); }
+void music_set_up(ShowState& s) {
+    s.music = std::make_unique<MusicSystem>();
+}
 
 void start_song(ShowState& s, const FoundFile& file, ModulePlayer player) {
     if (!s.music) music_set_up(s);
     auto loaded = load_module(file.path, player);
     if (auto* error = std::get_if<std::string>(&loaded)) music_failure(s, *error);
-    auto song = std::make_unique<SongPlayer>(
-        std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
+    auto song =
+        std::make_unique<SongPlayer>(std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
     s.music->play(s.platform, std::move(song));
 }
 
-std::uint16_t song_position(ShowState& s) { return s.music ? s.music->position() : 0; }
+std::uint16_t song_position(ShowState& s) {
+    return s.music ? s.music->position() : 0;
+}
 
 void music_shut_down(ShowState& s) {
     if (s.music) s.music->close();

@@ -13,7 +13,7 @@ namespace tk {
 class Platform;
 
 class MusicSystem {
-public:
+  public:
     MusicSystem() = default;
     ~MusicSystem() { close(); }
     MusicSystem(const MusicSystem&) = delete;
@@ -28,7 +28,7 @@ public:
     // Stops the song and the output, frees the song. Does nothing the second time.
     void close();
 
-private:
+  private:
     // The output goes first: it must stop calling the song before the song is freed.
     std::unique_ptr<SongPlayer> song_;
     std::unique_ptr<AudioOutput> output_;

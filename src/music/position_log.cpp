@@ -13,7 +13,9 @@ std::uint16_t PositionLog::order_at(std::uint64_t frame) const {
     if (n == 0) return 0;
     std::uint64_t lo = n > kEntries - kSlack ? n - (kEntries - kSlack) : 0;
     std::uint64_t hi = n - 1;
-    auto entry = [&](std::uint64_t i) { return entries_[i % kEntries].load(std::memory_order_relaxed); };
+    auto entry = [&](std::uint64_t i) {
+        return entries_[i % kEntries].load(std::memory_order_relaxed);
+    };
     if (frame_of(entry(hi)) <= frame) return order_of(entry(hi));
     if (frame_of(entry(lo)) > frame) return order_of(entry(lo));
     // Invariant: entry lo begins at or before the frame, entry hi after it.

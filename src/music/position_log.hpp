@@ -11,7 +11,7 @@
 namespace tk {
 
 class PositionLog {
-public:
+  public:
     // Position `order` is heard from frame `first_frame` on. Frames only grow from one
     // entry to the next. Writer side only.
     void record(std::uint64_t first_frame, std::uint16_t order);
@@ -19,13 +19,15 @@ public:
     // kept when the frame is older; 0 before any entry).
     std::uint16_t order_at(std::uint64_t frame) const;
 
-private:
+  private:
     static constexpr std::size_t kEntries = 1024;
     // Entries this close to being overwritten are not read: the writer would have to record
     // that many order changes during one read to reach an entry still in use.
     static constexpr std::size_t kSlack = 64;
 
-    static std::uint64_t pack(std::uint64_t frame, std::uint16_t order) { return frame << 16 | order; }
+    static std::uint64_t pack(std::uint64_t frame, std::uint16_t order) {
+        return frame << 16 | order;
+    }
     static std::uint64_t frame_of(std::uint64_t entry) { return entry >> 16; }
     static std::uint16_t order_of(std::uint64_t entry) { return static_cast<std::uint16_t>(entry); }
 

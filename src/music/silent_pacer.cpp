@@ -19,7 +19,7 @@ constexpr std::size_t kBlockFrames = 512;
 constexpr auto kWakeEvery = std::chrono::milliseconds(5);
 
 class SilentPacer : public AudioOutput {
-public:
+  public:
     explicit SilentPacer(AudioSource& source) : source_(source), start_(Clock::now()) {
         thread_ = std::thread([this] { run(); });
     }
@@ -33,9 +33,13 @@ public:
         thread_.join();
     }
 
-    std::uint64_t frames_heard() const override { return elapsed_frames(Clock::now()); }
+    // The clock's frame, unless the thread has fallen behind it: what was not rendered
+    // cannot be heard.
+    std::uint64_t frames_heard() const override {
+        return std::min(elapsed_frames(Clock::now()), rendered_.load(std::memory_order_acquire));
+    }
 
-private:
+  private:
     std::uint64_t elapsed_frames(Clock::time_point now) const {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
         if (ns <= 0) return 0;
@@ -52,9 +56,11 @@ private:
             if (rendered < target) {
                 lock.unlock();
                 while (rendered < target) {
-                    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, target - rendered));
+                    const auto n = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(kBlockFrames, target - rendered));
                     source_.render(discard.data(), n);
                     rendered += n;
+                    rendered_.store(rendered, std::memory_order_release);
                 }
                 lock.lock();
                 continue;
@@ -68,6 +74,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::atomic<std::uint64_t> rendered_{0};
     std::thread thread_;
 };
 

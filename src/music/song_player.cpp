@@ -33,7 +33,8 @@ std::uint64_t SongPlayer::tick_length() const {
     // A tick lasts 2.5 / tempo seconds.
     std::int32_t tempo = module_->get_current_tempo();
     if (tempo <= 0) tempo = 125;
-    return std::max<std::uint64_t>(1, kAudioRate * 5ull / (2ull * static_cast<std::uint64_t>(tempo)));
+    return std::max<std::uint64_t>(1,
+                                   kAudioRate * 5ull / (2ull * static_cast<std::uint64_t>(tempo)));
 }
 
 void SongPlayer::read(std::int16_t* out, std::size_t frames) {
@@ -41,7 +42,8 @@ void SongPlayer::read(std::int16_t* out, std::size_t frames) {
     // At the end of the song a read stops short once and the next goes on from the start;
     // a song with nothing to play gives silence.
     for (int attempt = 0; attempt < 2 && done < frames; ++attempt) {
-        done += module_->read_interleaved_stereo(kAudioRate, frames - done, out + done * kAudioChannels);
+        done += module_->read_interleaved_stereo(kAudioRate, frames - done,
+                                                 out + done * kAudioChannels);
     }
     std::fill(out + done * kAudioChannels, out + frames * kAudioChannels, std::int16_t{0});
 }
@@ -51,7 +53,10 @@ void SongPlayer::produce(std::int16_t* out, std::size_t frames) {
         const std::uint64_t boundary = tick_start_ + tick_length_;
         const std::uint64_t probe_from = boundary > kProbeWindow ? boundary - kProbeWindow : 0;
         const bool probing = !started_ || produced_ >= probe_from;
-        const std::size_t piece = probing ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(frames, probe_from - produced_));
+        const std::size_t piece =
+            probing
+                ? 1
+                : static_cast<std::size_t>(std::min<std::uint64_t>(frames, probe_from - produced_));
         read(out, piece);
         out += piece * kAudioChannels;
         frames -= piece;

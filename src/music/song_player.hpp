@@ -17,7 +17,7 @@ class module;
 namespace tk {
 
 class SongPlayer : public AudioSource {
-public:
+  public:
     // Takes a loaded module, set to play for ever.
     explicit SongPlayer(std::unique_ptr<openmpt::module> module);
     ~SongPlayer() override;
@@ -29,7 +29,7 @@ public:
     // rendered). Exact for every frame rendered so far; later frames get the newest known.
     std::uint16_t order_at(std::uint64_t frame) const { return log_.order_at(frame); }
 
-private:
+  private:
     // Renders in pieces so that every row change falls on the last frame of a piece: the
     // player's position then names the exact frame where the new row begins.
     void produce(std::int16_t* out, std::size_t frames);
@@ -39,11 +39,11 @@ private:
     std::unique_ptr<openmpt::module> module_;
     PositionLog log_;
 
-    std::uint64_t produced_ = 0;        // frames rendered by the module
+    std::uint64_t produced_ = 0;  // frames rendered by the module
     bool started_ = false;
-    std::int32_t order_ = -1;           // of the frame rendered last
+    std::int32_t order_ = -1;  // of the frame rendered last
     std::int32_t row_ = -1;
-    std::uint64_t tick_start_ = 0;      // first frame of the current tick, as far as known
+    std::uint64_t tick_start_ = 0;  // first frame of the current tick, as far as known
     std::uint64_t tick_length_ = 1;
     // One frame is always rendered ahead of what has been handed out, so that the position
     // of the frame that comes next is known before it is heard.

@@ -2,9 +2,8 @@
 // pacer used without one. Both call the source from their own thread, report a heard frame
 // that never runs ahead of what was rendered, and stop calling once destroyed.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class CountingSource : public AudioSource {
-public:
+  public:
     void render(std::int16_t* out, std::size_t frames) override {
         for (std::size_t i = 0; i < frames * kAudioChannels; ++i) out[i] = 0;
         rendered += frames;
@@ -30,7 +29,8 @@ public:
 
 // Waits (at most a few seconds) until the output reports `frames` heard.
 bool wait_heard(const AudioOutput& out, std::uint64_t frames) {
-    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until;) {
         if (out.frames_heard() >= frames) return true;
         std::this_thread::sleep_for(2ms);
     }
@@ -59,14 +59,14 @@ TEST(SilentPacer, RendersAheadOfTheHeardFrameAndStopsWhenClosed) {
 }
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old, had_ = true;
         setenv(name, value, 1);
     }
     ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
 
-private:
+  private:
     const char* name_;
     std::string old_;
     bool had_ = false;

@@ -17,8 +17,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes good_mod() { return tools::encode_mod(fixture_mod({0, 1}, 2, 1)); }
-Bytes good_s3m() { return tools::encode_s3m(fixture_s3m({0, 1}, 2, 1, 125)); }
+Bytes good_mod() {
+    return tools::encode_mod(fixture_mod({0, 1}, 2, 1));
+}
+Bytes good_s3m() {
+    return tools::encode_s3m(fixture_s3m({0, 1}, 2, 1, 125));
+}
 
 Bytes cut(Bytes b, std::size_t remove) {
     b.resize(b.size() - remove);
@@ -108,13 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"xm_as_mod", "SONG.MOD", xm_header, ModulePlayer::mod, kInvalid},
         Refusal{"soundtracker", "OLD.MOD", soundtracker_mod, ModulePlayer::mod, kInvalid},
         Refusal{"no_song", "SONG.MOD",
-                [] { return with_byte(good_mod(), tools::kModSongLengthAt, 0); },
-                ModulePlayer::mod, kInvalid},
+                [] { return with_byte(good_mod(), tools::kModSongLengthAt, 0); }, ModulePlayer::mod,
+                kInvalid},
         Refusal{"s3m_wrong_type", "SONG.S3M",
                 [] { return with_byte(good_s3m(), tools::kS3mTypeAt, 17); }, ModulePlayer::s3m,
                 kInvalid},
-        Refusal{"mod_short_header", "SONG.MOD", [] { return cut(good_mod(), good_mod().size() - 1000); },
-                ModulePlayer::mod, kInvalid},
+        Refusal{"mod_short_header", "SONG.MOD",
+                [] { return cut(good_mod(), good_mod().size() - 1000); }, ModulePlayer::mod,
+                kInvalid},
         Refusal{"mod_cut_in_patterns", "SONG.MOD",
                 [] {
                     Bytes b = good_mod();
@@ -124,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ModulePlayer::mod, kShort},
         Refusal{"mod_cut_in_samples", "SONG.MOD", [] { return cut(good_mod(), 1); },
                 ModulePlayer::mod, kShort},
-        Refusal{"s3m_cut_in_header", "SONG.S3M", [] { return cut(good_s3m(), good_s3m().size() - 60); },
-                ModulePlayer::s3m, kShort},
+        Refusal{"s3m_cut_in_header", "SONG.S3M",
+                [] { return cut(good_s3m(), good_s3m().size() - 60); }, ModulePlayer::s3m, kShort},
         Refusal{"s3m_cut_in_samples", "SONG.S3M", [] { return cut(good_s3m(), 1); },
                 ModulePlayer::s3m, kShort},
         Refusal{"s3m_cut_in_patterns", "SONG.S3M",

@@ -21,7 +21,8 @@ tools::ModSong fixture_mod(std::vector<std::uint8_t> orders, int patterns, int s
     for (int p = 0; p < patterns; ++p) {
         song.patterns[p].at(0, 0) = {tools::note(2, p % 12), 1, 0, 0};
     }
-    if (speed > 0) song.patterns[0].at(0, 3) = {tools::kNoNote, 0, 0xF, static_cast<std::uint8_t>(speed)};
+    if (speed > 0)
+        song.patterns[0].at(0, 3) = {tools::kNoNote, 0, 0xF, static_cast<std::uint8_t>(speed)};
     return song;
 }
 

@@ -10,9 +10,9 @@ namespace {
 using tools::Cell;
 using tools::kNoNote;
 
-constexpr std::uint64_t kPlainRow = row_frames(6, 125);    // 0.12 s
-constexpr std::uint64_t kFastRow = row_frames(1, 125);     // 20 ms
-constexpr std::uint64_t kFasterRow = row_frames(1, 250);   // 10 ms
+constexpr std::uint64_t kPlainRow = row_frames(6, 125);   // 0.12 s
+constexpr std::uint64_t kFastRow = row_frames(1, 125);    // 20 ms
+constexpr std::uint64_t kFasterRow = row_frames(1, 250);  // 10 ms
 
 std::vector<PositionChange> mod_changes(const tools::ModSong& song, std::uint64_t frames) {
     return position_changes(tools::encode_mod(song), ModulePlayer::mod, frames);
@@ -57,25 +57,23 @@ TEST(SongPosition, BackwardJump_IsFollowedEveryTime) {
     song.patterns[2].at(0, 2) = Cell{kNoNote, 0, 0xB, 0};  // back to entry 0 after one row
     const std::uint64_t p = 64 * kFastRow;
     const std::uint64_t loop = 2 * p + kFastRow;
-    EXPECT_EQ(mod_changes(song, 3 * loop + 10),
-              (std::vector<PositionChange>{{0, 0},
-                                           {p, 1},
-                                           {2 * p, 2},
-                                           {loop, 0},
-                                           {loop + p, 1},
-                                           {loop + 2 * p, 2},
-                                           {2 * loop, 0},
-                                           {2 * loop + p, 1},
-                                           {2 * loop + 2 * p, 2},
-                                           {3 * loop, 0}}));
+    EXPECT_EQ(mod_changes(song, 3 * loop + 10), (std::vector<PositionChange>{{0, 0},
+                                                                             {p, 1},
+                                                                             {2 * p, 2},
+                                                                             {loop, 0},
+                                                                             {loop + p, 1},
+                                                                             {loop + 2 * p, 2},
+                                                                             {2 * loop, 0},
+                                                                             {2 * loop + p, 1},
+                                                                             {2 * loop + 2 * p, 2},
+                                                                             {3 * loop, 0}}));
 }
 
 TEST(SongPosition, JumpToTheSameEntry_NeverChangesIt) {
     auto song = fixture_mod({0, 1}, 2, 1);
     song.patterns[1].at(10, 2) = Cell{kNoNote, 0, 0xB, 1};
     const std::uint64_t p = 64 * kFastRow;
-    EXPECT_EQ(mod_changes(song, 3 * p),
-              (std::vector<PositionChange>{{0, 0}, {p, 1}}));
+    EXPECT_EQ(mod_changes(song, 3 * p), (std::vector<PositionChange>{{0, 0}, {p, 1}}));
 }
 
 TEST(SongPosition, PatternBreak_EndsThePositionEarlyAndStartsTheNextAtItsRow) {
@@ -112,13 +110,15 @@ TEST(SongPosition, ModEnd_GoesBackToTheFirstEntryWhateverTheRestartByte) {
         SCOPED_TRACE(static_cast<int>(restart));
         auto song = fixture_mod({0, 1, 2}, 3, 1);
         song.restart = restart;
-        EXPECT_EQ(mod_changes(song, 4 * p + 10),
-                  (std::vector<PositionChange>{{0, 0}, {p, 1}, {2 * p, 2}, {3 * p, 0}, {4 * p, 1}}));
+        EXPECT_EQ(
+            mod_changes(song, 4 * p + 10),
+            (std::vector<PositionChange>{{0, 0}, {p, 1}, {2 * p, 2}, {3 * p, 0}, {4 * p, 1}}));
     }
 }
 
 TEST(SongPosition, MultiChannelMod_PlaysLikeAFourChannelOne) {
-    for (auto [signature, channels] : {std::pair{"6CHN", 6}, {"8CHN", 8}, {"12CH", 12}, {"FLT4", 4}}) {
+    for (auto [signature, channels] :
+         {std::pair{"6CHN", 6}, {"8CHN", 8}, {"12CH", 12}, {"FLT4", 4}}) {
         SCOPED_TRACE(signature);
         auto song = fixture_mod({0, 1}, 2, 1);
         song.signature = signature;

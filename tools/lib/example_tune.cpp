@@ -11,7 +11,14 @@ namespace tk::tools {
 namespace {
 
 enum Channel { kLead = 0, kBass = 1, kChord = 2, kDrums = 3 };
-enum Instrument : std::uint8_t { kOrgan = 1, kSaw = 2, kSquare = 3, kKick = 4, kSnare = 5, kHat = 6 };
+enum Instrument : std::uint8_t {
+    kOrgan = 1,
+    kSaw = 2,
+    kSquare = 3,
+    kKick = 4,
+    kSnare = 5,
+    kHat = 6
+};
 
 constexpr int kBarRows = 16;
 // Semitones within an octave.
@@ -90,10 +97,18 @@ Pattern backing(const std::array<Chord, 4>& chords, int bars = 4) {
 }
 
 // Ends the pattern after `rows` rows; the next one starts at its first row.
-void break_after(Pattern& p, int rows) { p.at(rows - 1, kDrums).effect = 0xD, p.at(rows - 1, kDrums).param = 0; }
+void break_after(Pattern& p, int rows) {
+    Cell& c = p.at(rows - 1, kDrums);
+    c.effect = 0xD;
+    c.param = 0;
+}
 
-int n2(Pitch pitch) { return note(2, pitch); }
-int n3(Pitch pitch) { return note(3, pitch); }
+int n2(Pitch pitch) {
+    return note(2, pitch);
+}
+int n3(Pitch pitch) {
+    return note(3, pitch);
+}
 
 ModSong example_song() {
     const Chord am{A, true}, f{F, false}, c{C, false}, g{G, false};

@@ -15,9 +15,9 @@ struct ModSample {
     std::string name;
     std::vector<std::int8_t> data;  // an even number of bytes is written (padded with 0)
     std::uint8_t volume = 64;
-    std::uint8_t finetune = 0;      // low four bits
-    std::size_t loop_start = 0;     // in bytes; even
-    std::size_t loop_length = 0;    // in bytes; 0 plays once
+    std::uint8_t finetune = 0;    // low four bits
+    std::size_t loop_start = 0;   // in bytes; even
+    std::size_t loop_length = 0;  // in bytes; 0 plays once
 };
 
 struct ModSong {
@@ -26,9 +26,9 @@ struct ModSong {
     // matching.
     std::string signature = "M.K.";
     int channels = 4;
-    std::vector<ModSample> samples;      // at most 31
-    std::vector<std::uint8_t> orders;    // 1..128 entries, pattern numbers
-    std::uint8_t restart = 0x7F;         // byte 951
+    std::vector<ModSample> samples;    // at most 31
+    std::vector<std::uint8_t> orders;  // 1..128 entries, pattern numbers
+    std::uint8_t restart = 0x7F;       // byte 951
     // Patterns 0, 1, ...; those the order list names but that are missing are written empty.
     std::vector<Pattern> patterns;
 };

@@ -140,7 +140,8 @@ std::vector<std::uint8_t> encode_s3m(const S3mSong& song) {
         std::size_t paragraph = at / 16;
         out[instrument_at[i] + 13] = static_cast<std::uint8_t>((paragraph >> 16) & 0xFF);
         put16(out, instrument_at[i] + 14, paragraph & 0xFFFF);
-        for (std::int8_t v : song.samples[i].data) out.push_back(static_cast<std::uint8_t>(v ^ 0x80));
+        for (std::int8_t v : song.samples[i].data)
+            out.push_back(static_cast<std::uint8_t>(v ^ 0x80));
     }
     return out;
 }

@@ -29,7 +29,7 @@ struct S3mSong {
     std::uint8_t tempo = 125;  // header's initial tempo
     std::uint8_t global_volume = 64;
     std::uint8_t master_volume = 0xB0;  // stereo
-    int channels = 4;          // 1..16, alternately left and right
+    int channels = 4;                   // 1..16, alternately left and right
     std::vector<S3mSample> samples;
     std::vector<std::uint8_t> orders;  // pattern numbers, 254 skip, 255 end of song
     std::vector<Pattern> patterns;     // those the order list names but lacks are written empty

@@ -13,7 +13,7 @@ std::int8_t clamp8(double v) {
 
 // A small xorshift generator: the noise is the same on every machine.
 class Noise {
-public:
+  public:
     explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1) {}
     double next() {
         state_ ^= state_ << 13;
@@ -22,7 +22,7 @@ public:
         return static_cast<double>(state_ % 2001) / 1000.0 - 1.0;
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 
@@ -30,7 +30,8 @@ private:
 
 std::vector<std::int8_t> square_cycle(std::size_t length, int amplitude) {
     std::vector<std::int8_t> out(length);
-    for (std::size_t i = 0; i < length; ++i) out[i] = clamp8(i < length / 2 ? amplitude : -amplitude);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = clamp8(i < length / 2 ? amplitude : -amplitude);
     return out;
 }
 

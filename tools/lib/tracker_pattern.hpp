@@ -13,7 +13,9 @@ inline constexpr int kNoVolume = -1;
 // Notes count semitones: octave * 12 + semitone (0 = C), in each format's own octave
 // numbering. ProTracker MODs span C-1 (12) to B-3 (47); in an S3M, C-4 (48) plays a sample
 // at its C2 speed.
-constexpr int note(int octave, int semitone) { return octave * 12 + semitone; }
+constexpr int note(int octave, int semitone) {
+    return octave * 12 + semitone;
+}
 
 struct Cell {
     int note = kNoNote;

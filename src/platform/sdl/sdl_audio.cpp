@@ -21,7 +21,7 @@ std::int64_t now_ns() {
 }
 
 class SdlAudioOutput : public AudioOutput {
-public:
+  public:
     SdlAudioOutput(AudioSource& source) : source_(source) {}
 
     // Opens the default device; false when there is none to be had.
@@ -67,7 +67,7 @@ public:
         return static_cast<std::uint64_t>(std::max(heard, last));
     }
 
-private:
+  private:
     static void callback(void* user, Uint8* stream, int length) {
         auto* self = static_cast<SdlAudioOutput*>(user);
         const std::size_t frames = static_cast<std::size_t>(length) / (kAudioChannels * 2);
