@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "platform/headless/headless_platform.hpp"
@@ -42,14 +43,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    tk::HeadlessPlatform platform;
-    platform.keep_audio(keep_audio);
-    platform.record_refreshes(record_refreshes);
+    // On the heap, so that the frame memory, the text screen and the show's own state count
+    // in the peak along with the buffers and the module.
+    auto platform = std::make_unique<tk::HeadlessPlatform>();
+    platform->keep_audio(keep_audio);
+    platform->record_refreshes(record_refreshes);
     tk::ShowOptions options;
     options.skip_description_file = true;
-    const int code = tk::run_show(platform, directory, options);
+    auto state = std::make_unique<tk::ShowState>(*platform, directory, options);
+    const int code = tk::run_show(*state);
     std::printf("exit code %d after %.2f s of show time; kept %zu refreshes, %zu audio samples\n",
-                code, tk::ticks_to_seconds(platform.now()), platform.refreshes().size(),
-                platform.audio().size());
+                code, tk::ticks_to_seconds(platform->now()), platform->refreshes().size(),
+                platform->audio().size());
     return code;
 }
