@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "render/frame_scaler.hpp"
 #include "render_error.hpp"
 
 namespace tk::render {
@@ -26,19 +27,30 @@ void append_bytes(png_structp png, png_bytep data, png_size_t size) {
 void no_flush(png_structp) {}
 
 // The part that libpng may leave by longjmp: nothing here has a destructor to run.
-bool encode_rows(png_structp png, png_infop info, const std::uint8_t* rgb, int width,
-                 int height) {
+bool encode_rows(png_structp png, png_infop info, FrameScaler& image) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const bool indexed = !image.has_border();
+    const int width = image.width(), height = image.height();
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    if (indexed) {
+        for (int i = 0; i < image.palette_size(); ++i) {
+            palette[i] = {image.palette()[i * 3u], image.palette()[i * 3u + 1],
+                          image.palette()[i * 3u + 2]};
+        }
+        png_set_PLTE(png, info, palette, image.palette_size());
+    }
     // Scaled pictures repeat rows: the Up filter turns a repeated row into zeros, and the
     // fastest compression level is plenty for that.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    const std::size_t stride = std::size_t(width) * 3;
+    const std::uint8_t* pixels = indexed ? image.indices() : image.rgb();
+    const std::size_t stride = std::size_t(width) * (indexed ? 1 : 3);
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(rgb + std::size_t(y) * stride));
+        png_write_row(png, const_cast<png_bytep>(pixels + std::size_t(y) * stride));
     }
     png_write_end(png, nullptr);
     return true;
@@ -65,14 +77,14 @@ void write_all(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 }  // namespace
 
-void encode_png(const std::uint8_t* rgb, int width, int height, std::vector<std::uint8_t>& out) {
+void encode_png(FrameScaler& image, std::vector<std::uint8_t>& out) {
     out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = false;
     if (info != nullptr) {
         png_set_write_fn(png, &out, append_bytes, no_flush);
-        ok = encode_rows(png, info, rgb, width, height);
+        ok = encode_rows(png, info, image);
     }
     png_destroy_write_struct(&png, &info);
     if (!ok) throw RenderError("PNG encoding failed");
@@ -82,7 +94,8 @@ PngFrames::PngFrames(std::filesystem::path dir) : dir_(std::move(dir)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir_, ec)) {
         created_dir_ = std::filesystem::create_directories(dir_, ec);
-        if (ec) throw RenderError("cannot make the directory " + dir_.string() + ": " + ec.message());
+        if (ec)
+            throw RenderError("cannot make the directory " + dir_.string() + ": " + ec.message());
     }
     if (::access(dir_.c_str(), W_OK) != 0) {
         throw RenderError("cannot write in " + dir_.string() + ": " + errno_text(errno));
@@ -102,8 +115,8 @@ std::filesystem::path PngFrames::frame_path(std::uint64_t index) const {
     return dir_ / name;
 }
 
-void PngFrames::write(const std::uint8_t* rgb, int width, int height, bool changed) {
-    if (changed || png_.empty()) encode_png(rgb, width, height, png_);
+void PngFrames::write(FrameScaler& image, bool changed) {
+    if (changed || png_.empty()) encode_png(image, png_);
     // Counted first, so that a file cut short is removed with the others.
     const std::uint64_t index = count_++;
     write_all(frame_path(index), png_);

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <vector>
 
+namespace tk {
+class FrameScaler;
+}
+
 namespace tk::render {
 
-// An RGB image as PNG file bytes. Nothing in them depends on the time or the machine.
-void encode_png(const std::uint8_t* rgb, int width, int height, std::vector<std::uint8_t>& out);
+// The scaler's image as PNG file bytes: with a palette when the picture fills the image,
+// else as RGB. Nothing in them depends on the time or the machine.
+void encode_png(FrameScaler& image, std::vector<std::uint8_t>& out);
 
 class PngFrames {
   public:
@@ -20,7 +25,7 @@ class PngFrames {
 
     // Writes the frame of the next refresh. `changed` false: the image is the same as the
     // last one, whose file bytes are written again.
-    void write(const std::uint8_t* rgb, int width, int height, bool changed);
+    void write(FrameScaler& image, bool changed);
     std::uint64_t count() const { return count_; }
     // Removes numbered frames of an earlier render beyond this one's last.
     void finish();

@@ -7,7 +7,9 @@
 namespace tk::render {
 
 Progress::Progress(bool enabled, std::size_t pictures)
-    : enabled_(enabled), pictures_(pictures), start_(std::chrono::steady_clock::now()),
+    : enabled_(enabled),
+      pictures_(pictures),
+      start_(std::chrono::steady_clock::now()),
       last_(start_) {}
 
 void Progress::draw(Ticks show_time, std::size_t done, bool final) {

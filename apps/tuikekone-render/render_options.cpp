@@ -142,7 +142,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             }
             if (arg == "--seconds") options.stop_after = *t;
             if (arg == "--hold") {
-                if (*t > 3600 * kTicksPerSecond) return UsageError{"--hold is at most 3600 seconds"};
+                if (*t > 3600 * kTicksPerSecond)
+                    return UsageError{"--hold is at most 3600 seconds"};
                 options.hold_ms = static_cast<std::uint32_t>(*t / kTicksPerMs);
             }
         } else if (arg.starts_with("-") && arg != "-") {

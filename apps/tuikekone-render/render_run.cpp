@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <libopenmpt/libopenmpt.hpp>  // the checked module is freed here
 #include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 #include "music/module_loader.hpp"
 #include "platform/files.hpp"
@@ -32,7 +31,8 @@ struct StopAtLimit {};
 
 // The sound frames rendered up to show time t, as the headless clock renders them.
 std::uint64_t audio_frames_at(Ticks t) {
-    return (t / kTicksPerSecond) * kAudioRate + (t % kTicksPerSecond) * kAudioRate / kTicksPerSecond;
+    return (t / kTicksPerSecond) * kAudioRate +
+           (t % kTicksPerSecond) * kAudioRate / kTicksPerSecond;
 }
 
 // The same music the show will choose, checked before anything is written: a directory
@@ -82,7 +82,8 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
     std::unique_ptr<PngFrames> frames;
     if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir);
     std::unique_ptr<VideoEncoder> video;
-    if (o.video) video = std::make_unique<VideoEncoder>(*o.video, o.width, o.height, o.fps, interrupted);
+    if (o.video)
+        video = std::make_unique<VideoEncoder>(*o.video, o.width, o.height, o.fps, interrupted);
     std::optional<FrameScaler> scaler;
     if (frames || video) scaler.emplace(o.width, o.height);
 
@@ -115,11 +116,11 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
         if (t > limit) throw StopAtLimit{};
         if (interrupted != nullptr && *interrupted != 0) throw Interrupted{};
         if (video) emit_video_frames(t);
-        const bool video_needs = video && o.fps.frames_before(t + kTicksPerRefresh) >
-                                              o.fps.frames_before(t);
+        const bool video_needs =
+            video && o.fps.frames_before(t + kTicksPerRefresh) > o.fps.frames_before(t);
         if (frames || video_needs) {
             const bool changed = scaler->draw(p.vga(), text_cursor_on(t / kTicksPerRefresh));
-            if (frames) frames->write(scaler->rgb(), o.width, o.height, changed);
+            if (frames) frames->write(*scaler, changed);
         }
         progress.update(t, timeline.pictures_ended());
     });
@@ -153,11 +154,13 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
 
     if (video) {
         emit_video_frames(render_end);
-        video->silence(static_cast<std::size_t>(audio_frames_at(render_end) - video->audio_written()));
+        video->silence(
+            static_cast<std::size_t>(audio_frames_at(render_end) - video->audio_written()));
         video->finish();
     }
     if (wav) {
-        wav->write_silence(static_cast<std::size_t>(audio_frames_at(show_end) - wav->frames_written()));
+        wav->write_silence(
+            static_cast<std::size_t>(audio_frames_at(show_end) - wav->frames_written()));
         wav->finish();
     }
     if (frames) frames->finish();

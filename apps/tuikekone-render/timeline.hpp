@@ -42,7 +42,7 @@ class TimelineRecorder : public ShowObserver {
 };
 
 struct TimelineEnd {
-    Ticks end = 0;                  // show time at which the show exited or was stopped
+    Ticks end = 0;                 // show time at which the show exited or was stopped
     std::optional<int> exit_code;  // nothing when it was stopped
     const TextScreen* text = nullptr;
 };

@@ -81,14 +81,13 @@ void PipeQueue::close_pipe() {
 namespace {
 
 std::vector<std::string> codec_arguments(const std::string& extension) {
-    const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                           "-pix_fmt", "yuv420p"};
+    const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset",  "veryfast",
+                                           "-crf", "18",      "-pix_fmt", "yuv420p"};
     std::vector<std::string> args;
     if (extension == ".webm") {
-        args = {"-c:v",      "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-                "-row-mt",   "1",          "-crf",      "32",       "-b:v",      "0",
-                "-pix_fmt",  "yuv420p",    "-c:a",      "libopus",  "-b:a",      "128k",
-                "-f",        "webm"};
+        args = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",        "-row-mt",
+                "1",    "-crf",       "32",        "-b:v",     "0",         "-pix_fmt", "yuv420p",
+                "-c:a", "libopus",    "-b:a",      "128k",     "-f",        "webm"};
     } else if (extension == ".mp4") {
         args = h264;
         args.insert(args.end(),
@@ -106,8 +105,8 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int height,
-                           FrameRate rate, const volatile std::sig_atomic_t* interrupted)
+VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int height, FrameRate rate,
+                           const volatile std::sig_atomic_t* interrupted)
     : out_(path, false),
       frame_bytes_(std::size_t(width) * std::size_t(height) * 3),
       interrupted_(interrupted) {
@@ -115,15 +114,48 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int hei
     if (!ffmpeg) {
         throw RenderError("ffmpeg not found on PATH: --video needs it (Debian package ffmpeg)");
     }
-    std::vector<std::string> args = {
-        ffmpeg->string(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24",
-        "-video_size", std::to_string(width) + "x" + std::to_string(height),
-        "-framerate", std::to_string(rate.num) + "/" + std::to_string(rate.den),
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "8", "-i", "pipe:3",
-        "-f", "s16le", "-ar", std::to_string(kAudioRate), "-ac", std::to_string(kAudioChannels),
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:4",
-        "-map", "0:v", "-map", "1:a", "-map_metadata", "-1"};
+    std::vector<std::string> args = {ffmpeg->string(),
+                                     "-hide_banner",
+                                     "-nostdin",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-video_size",
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     "-framerate",
+                                     std::to_string(rate.num) + "/" + std::to_string(rate.den),
+                                     "-probesize",
+                                     "32",
+                                     "-analyzeduration",
+                                     "0",
+                                     "-thread_queue_size",
+                                     "8",
+                                     "-i",
+                                     "pipe:3",
+                                     "-f",
+                                     "s16le",
+                                     "-ar",
+                                     std::to_string(kAudioRate),
+                                     "-ac",
+                                     std::to_string(kAudioChannels),
+                                     "-probesize",
+                                     "32",
+                                     "-analyzeduration",
+                                     "0",
+                                     "-thread_queue_size",
+                                     "64",
+                                     "-i",
+                                     "pipe:4",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map_metadata",
+                                     "-1"};
     for (std::string& a : codec_arguments(path.extension().string())) args.push_back(std::move(a));
     args.insert(args.end(), {"-fflags", "+bitexact", out_.temp_path().string()});
     std::vector<char*> argv;

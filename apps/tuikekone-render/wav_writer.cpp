@@ -25,7 +25,9 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path) : out_(path) { write_header(0); }
+WavWriter::WavWriter(const std::filesystem::path& path) : out_(path) {
+    write_header(0);
+}
 
 void WavWriter::write_header(std::uint32_t data_bytes) {
     std::array<std::uint8_t, 44> h{};
@@ -50,7 +52,8 @@ void WavWriter::write_header(std::uint32_t data_bytes) {
 
 void WavWriter::write(const std::int16_t* frames, std::size_t count) {
     if ((frames_ + count) * kBytesPerFrame > kMaxDataBytes) {
-        throw RenderError("cannot write " + out_.path().string() + ": longer than a WAV file holds");
+        throw RenderError("cannot write " + out_.path().string() +
+                          ": longer than a WAV file holds");
     }
     out_.write(frames, count * kBytesPerFrame);
     frames_ += count;

@@ -12,7 +12,9 @@ constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
 
 // Line-graphics characters continue into the ninth column so that boxes join up.
-constexpr bool repeats_eighth_column(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+constexpr bool repeats_eighth_column(std::uint8_t code) {
+    return code >= 0xC0 && code <= 0xDF;
+}
 
 }  // namespace
 

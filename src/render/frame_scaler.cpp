@@ -40,39 +40,62 @@ FrameScaler::FrameScaler(int width, int height)
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         throw std::invalid_argument("image size out of range");
     }
-    graphics_columns_.from = nearest(kScreenWidth, area_.w);
-    graphics_rows_.from = nearest(kScreenHeight, area_.h);
-    text_columns_.from = nearest(kTextRasterWidth, area_.w);
-    text_rows_.from = nearest(kTextRasterHeight, area_.h);
-    // The borders stay black; only the area is drawn.
-    rgb_.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    graphics_columns_ = nearest(kScreenWidth, area_.w);
+    graphics_rows_ = nearest(kScreenHeight, area_.h);
+    text_columns_ = nearest(kTextRasterWidth, area_.w);
+    text_rows_ = nearest(kTextRasterHeight, area_.h);
+    rows_ = &graphics_rows_;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    indices_.assign(pixels, 0);
+    // Black until the first draw; the borders stay black.
+    rgb_.assign(pixels * 3, 0);
     text_pixels_.resize(std::size_t(kTextRasterWidth) * kTextRasterHeight);
     last_frame_.resize(kPictureArea);
 }
 
 void FrameScaler::scale(const std::uint8_t* source, int source_width,
-                        const std::uint8_t (*lut)[3], const Axis& columns, const Axis& rows) {
-    const std::size_t stride = std::size_t(width_) * 3;
-    std::uint8_t* previous = nullptr;
+                        const std::vector<std::uint16_t>& columns,
+                        const std::vector<std::uint16_t>& rows) {
+    const std::size_t stride = std::size_t(width_);
+    const std::uint8_t* previous = nullptr;
     int previous_row = -1;
     for (int y = 0; y < area_.h; ++y) {
-        std::uint8_t* out = rgb_.data() + std::size_t(area_.y + y) * stride + std::size_t(area_.x) * 3;
-        const int row = rows.from[y];
+        std::uint8_t* out =
+            indices_.data() + std::size_t(area_.y + y) * stride + std::size_t(area_.x);
+        const int row = rows[y];
         if (row == previous_row) {
-            std::memcpy(out, previous, std::size_t(area_.w) * 3);
+            std::memcpy(out, previous, std::size_t(area_.w));
             continue;
         }
         const std::uint8_t* in = source + std::size_t(row) * std::size_t(source_width);
-        std::uint8_t* p = out;
-        for (int x = 0; x < area_.w; ++x, p += 3) {
-            const std::uint8_t* c = lut[in[columns.from[x]]];
-            p[0] = c[0];
-            p[1] = c[1];
-            p[2] = c[2];
-        }
+        for (int x = 0; x < area_.w; ++x) out[x] = in[columns[x]];
         previous = out;
         previous_row = row;
     }
+    rows_ = &rows;
+    rgb_current_ = false;
+}
+
+const std::uint8_t* FrameScaler::rgb() {
+    if (rgb_current_) return rgb_.data();
+    const std::size_t stride = std::size_t(width_) * 3;
+    const std::uint8_t* previous = nullptr;
+    int previous_row = -1;
+    for (int y = 0; y < area_.h; ++y) {
+        const std::size_t line = std::size_t(area_.y + y);
+        std::uint8_t* out = rgb_.data() + line * stride + std::size_t(area_.x) * 3;
+        if ((*rows_)[y] == previous_row) {
+            std::memcpy(out, previous, std::size_t(area_.w) * 3);
+            continue;
+        }
+        const std::uint8_t* in =
+            indices_.data() + line * std::size_t(width_) + std::size_t(area_.x);
+        for (int x = 0; x < area_.w; ++x) std::memcpy(out + 3 * x, &palette_[in[x] * 3u], 3);
+        previous = out;
+        previous_row = (*rows_)[y];
+    }
+    rgb_current_ = true;
+    return rgb_.data();
 }
 
 bool FrameScaler::draw(const Vga& vga, bool cursor_visible) {
@@ -81,11 +104,9 @@ bool FrameScaler::draw(const Vga& vga, bool cursor_visible) {
             std::memcmp(last_frame_.data(), vga.frame.data(), kPictureArea) == 0) {
             return false;
         }
-        std::uint8_t lut[256][3];
-        for (int i = 0; i < 256; ++i) {
-            for (int c = 0; c < 3; ++c) lut[i][c] = dac_to_8bit(vga.dac[std::size_t(i) * 3 + c]);
-        }
-        scale(vga.frame.data(), kScreenWidth, lut, graphics_columns_, graphics_rows_);
+        for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = dac_to_8bit(vga.dac[i]);
+        palette_size_ = 256;
+        scale(vga.frame.data(), kScreenWidth, graphics_columns_, graphics_rows_);
         std::memcpy(last_frame_.data(), vga.frame.data(), kPictureArea);
         last_dac_ = vga.dac;
     } else {
@@ -93,12 +114,14 @@ bool FrameScaler::draw(const Vga& vga, bool cursor_visible) {
             last_text_ == vga.text) {
             return false;
         }
-        std::uint8_t lut[256][3] = {};
-        for (int i = 0; i < 16; ++i) {
-            for (int c = 0; c < 3; ++c) lut[i][c] = dac_to_8bit(kTextColours[i][c]);
+        palette_.fill(0);
+        for (std::size_t i = 0; i < 16; ++i) {
+            for (std::size_t c = 0; c < 3; ++c)
+                palette_[i * 3 + c] = dac_to_8bit(kTextColours[i][c]);
         }
+        palette_size_ = 16;
         rasterise_text(vga.text, cursor_visible, text_pixels_.data());
-        scale(text_pixels_.data(), kTextRasterWidth, lut, text_columns_, text_rows_);
+        scale(text_pixels_.data(), kTextRasterWidth, text_columns_, text_rows_);
         last_text_ = vga.text;
         last_cursor_ = cursor_visible;
     }

@@ -1,7 +1,10 @@
 #pragma once
-// What the display shows, as an RGB image of any size: the 320x200 frame memory through the
-// colour table, or the 720x400 text screen, scaled by nearest neighbour.
+// What the display shows, as an image of any size: the 320x200 frame memory through the
+// colour table, or the 720x400 text screen, scaled by nearest neighbour. The image is kept
+// as colour indices with their palette (256 colours of the colour table, or the 16 text
+// colours) and given as RGB on request.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,23 +30,34 @@ class FrameScaler {
     // display shows the same as at the last call.
     bool draw(const Vga& vga, bool cursor_visible);
 
-    // Packed 8-bit red, green, blue, rows from the top.
-    const std::uint8_t* rgb() const { return rgb_.data(); }
-    std::size_t rgb_size() const { return rgb_.size(); }
     int width() const { return width_; }
     int height() const { return height_; }
+    // False when the picture fills the whole image.
+    bool has_border() const { return area_.w != width_ || area_.h != height_; }
+
+    // The picture as palette indices, width x height, rows from the top. Border pixels
+    // have no colour of the palette: read them as black.
+    const std::uint8_t* indices() const { return indices_.data(); }
+    // 8-bit red, green, blue of each index; 16 entries for text, 256 for graphics.
+    const std::array<std::uint8_t, 768>& palette() const { return palette_; }
+    int palette_size() const { return palette_size_; }
+
+    // Packed 8-bit red, green, blue, rows from the top, borders black.
+    const std::uint8_t* rgb();
 
   private:
-    struct Axis {
-        std::vector<std::uint16_t> from;  // source position of each output position of the area
-    };
-    void scale(const std::uint8_t* source, int source_width, const std::uint8_t (*lut)[3],
-               const Axis& columns, const Axis& rows);
+    void scale(const std::uint8_t* source, int source_width,
+               const std::vector<std::uint16_t>& columns, const std::vector<std::uint16_t>& rows);
 
     int width_, height_;
     ImageRect area_;
-    Axis graphics_columns_, graphics_rows_, text_columns_, text_rows_;
+    std::vector<std::uint16_t> graphics_columns_, graphics_rows_, text_columns_, text_rows_;
+    const std::vector<std::uint16_t>* rows_ = nullptr;  // of the picture drawn last
+    std::vector<std::uint8_t> indices_;
+    std::array<std::uint8_t, 768> palette_{};
+    int palette_size_ = 256;
     std::vector<std::uint8_t> rgb_;
+    bool rgb_current_ = true;
     std::vector<std::uint8_t> text_pixels_;
 
     // The display as last drawn.

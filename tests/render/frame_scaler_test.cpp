@@ -25,7 +25,8 @@ Vga graphics_test_card() {
     Vga vga;
     vga.mode = VideoMode::graphics;
     for (std::size_t i = 0; i < kPictureArea; ++i) vga.frame[i] = std::uint8_t(i % 320 + i / 320);
-    for (std::size_t i = 0; i < vga.dac.size(); ++i) vga.dac[i] = std::uint8_t(i * 5);  // high bits ignored
+    for (std::size_t i = 0; i < vga.dac.size(); ++i)
+        vga.dac[i] = std::uint8_t(i * 5);  // high bits ignored
     return vga;
 }
 
@@ -35,8 +36,9 @@ std::array<std::uint8_t, 3> expected_colour(const Vga& vga, int x, int y) {
             dac_to_8bit(vga.dac[index * 3u + 2])};
 }
 
-std::array<std::uint8_t, 3> pixel(const FrameScaler& s, int x, int y) {
-    const std::uint8_t* p = s.rgb() + (std::size_t(y) * std::size_t(s.width()) + std::size_t(x)) * 3;
+std::array<std::uint8_t, 3> pixel(FrameScaler& s, int x, int y) {
+    const std::uint8_t* p =
+        s.rgb() + (std::size_t(y) * std::size_t(s.width()) + std::size_t(x)) * 3;
     return {p[0], p[1], p[2]};
 }
 

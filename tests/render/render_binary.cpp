@@ -85,9 +85,8 @@ std::string directory_snapshot(const std::filesystem::path& dir) {
         std::ostringstream s;
         s << entry.path().lexically_relative(dir).string() << ' ';
         if (entry.is_regular_file()) {
-            s << entry.file_size() << ' '
-              << entry.last_write_time().time_since_epoch().count() << ' '
-              << std::hash<std::string>{}(read_file(entry.path()));
+            s << entry.file_size() << ' ' << entry.last_write_time().time_since_epoch().count()
+              << ' ' << std::hash<std::string>{}(read_file(entry.path()));
         }
         lines.push_back(s.str());
     }

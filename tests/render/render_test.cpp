@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <cmath>
+#include <libopenmpt/libopenmpt.hpp>
 #include <map>
 
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 #include "platform/vga.hpp"
+#include "render/frame_scaler.hpp"
 #include "render/render_binary.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
@@ -58,7 +58,9 @@ const std::map<std::string, Effect> kEffectsByName = {
 
 // Effects that draw one frame per refresh: after them the show sees a new song position at
 // the first refresh that hears it.
-bool paced_by_refresh(int kind) { return kind == 0 || kind == 1 || kind == 4; }
+bool paced_by_refresh(int kind) {
+    return kind == 0 || kind == 1 || kind == 4;
+}
 
 std::vector<std::string> listing_utf8(const fs::path& dir) {
     std::vector<std::string> names;
@@ -143,10 +145,10 @@ TEST(Render, TwoRendersGiveTheSameBytesAndLeaveTheDemoAlone) {
     std::vector<std::map<std::string, std::string>> renders;
     for (int r = 0; r < 2; ++r) {
         test::TempDir out;
-        auto run = test::run_render({"--timeline", (out / "t.json").string(), "--audio",
-                                     (out / "a.wav").string(), "--frames",
-                                     (out / "frames").string(), "--size", "160x120",
-                                     "--hold", "0.5", demo.path().string()});
+        auto run =
+            test::run_render({"--timeline", (out / "t.json").string(), "--audio",
+                              (out / "a.wav").string(), "--frames", (out / "frames").string(),
+                              "--size", "160x120", "--hold", "0.5", demo.path().string()});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         renders.push_back(files_under(out.path()));
     }
@@ -174,7 +176,9 @@ Wav read_wav(const fs::path& path) {
     auto u16 = [&](std::size_t at) {
         return int(std::uint8_t(bytes[at])) | int(std::uint8_t(bytes[at + 1])) << 8;
     };
-    auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16;
+    };
     w.channels = u16(22);
     w.rate = int(u32(24));
     w.bits = u16(34);
@@ -192,8 +196,7 @@ TEST(Render, SecondsStopsASongWhosePositionNeverMoves) {
     demo.write("MITÄÄN2.PCX", test::fixture_pcx(2));
     auto run = test::run_render({"--seconds", "2.5", "--timeline", (out / "t.json").string(),
                                  "--audio", (out / "a.wav").string(), "--frames",
-                                 (out / "f").string(), "--size", "320x200",
-                                 demo.path().string()});
+                                 (out / "f").string(), "--size", "320x200", demo.path().string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json t = test::read_json(out / "t.json");
     EXPECT_TRUE(t["exit_code"].is_null());
@@ -228,13 +231,21 @@ Rgb read_png(const fs::path& path) {
     return rgb;
 }
 
-TEST(Render, APlainCopyFrameIsThePictureThroughItsColours) {
+struct PngCase {
+    const char* size;
+    int width, height;
+    ImageRect area;  // where the picture is, the rest black
+};
+
+class RenderPng : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(RenderPng, APlainCopyFrameIsThePictureThroughItsColours) {
     test::TempDir demo, out;
     test::write_fast_mod(demo, "SONG.MOD", 2);
     demo.write("mitään.pcx", test::fixture_pcx(9));
-    auto run = test::run_render({"--timeline", (out / "t.json").string(), "--frames",
-                                 (out / "f").string(), "--size", "320x200", "--hold", "0",
-                                 demo.path().string()});
+    auto run =
+        test::run_render({"--timeline", (out / "t.json").string(), "--frames", (out / "f").string(),
+                          "--size", GetParam().size, "--hold", "0", demo.path().string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json t = test::read_json(out / "t.json");
     ASSERT_EQ(t["pictures"].size(), 1u);
@@ -243,15 +254,25 @@ TEST(Render, APlainCopyFrameIsThePictureThroughItsColours) {
     char name[16];
     std::snprintf(name, sizeof name, "%06d.png", t["pictures"][0]["start_refresh"].get<int>());
     const Rgb frame = read_png(out / "f" / name);
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 200);
+    ASSERT_EQ(frame.width, GetParam().width);
+    ASSERT_EQ(frame.height, GetParam().height);
     const auto pixels = test::fixture_pixels(9);
     const auto colours = test::fixture_colours(9);
+    const ImageRect a = GetParam().area;
     int wrong = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const std::uint8_t six_bit = colours[pixels[i] * 3u + std::size_t(c)] >> 2;
-            wrong += frame.pixels[i * 3 + std::size_t(c)] != dac_to_8bit(six_bit);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            std::array<std::uint8_t, 3> want{};
+            if (x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h) {
+                // The picture's pixel under the centre of the image's pixel.
+                const std::size_t px = std::size_t((2 * (x - a.x) + 1) * 320 / (2 * a.w));
+                const std::size_t py = std::size_t((2 * (y - a.y) + 1) * 200 / (2 * a.h));
+                for (std::size_t c = 0; c < 3; ++c) {
+                    want[c] = dac_to_8bit(colours[pixels[py * 320 + px] * 3u + c] >> 2);
+                }
+            }
+            const std::size_t at = (std::size_t(y) * std::size_t(frame.width) + std::size_t(x)) * 3;
+            for (std::size_t c = 0; c < 3; ++c) wrong += frame.pixels[at + c] != want[c];
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -261,6 +282,13 @@ TEST(Render, APlainCopyFrameIsThePictureThroughItsColours) {
     ASSERT_EQ(before.pixels.size(), frame.pixels.size());
     EXPECT_NE(before.pixels, frame.pixels);
 }
+
+// The frame memory as it is, a whole multiple, and a size that letterboxes the 4:3 picture.
+INSTANTIATE_TEST_SUITE_P(Sizes, RenderPng,
+                         ::testing::Values(PngCase{"320x200", 320, 200, {0, 0, 320, 200}},
+                                           PngCase{"960x600", 960, 600, {0, 0, 960, 600}},
+                                           PngCase{"480x240", 480, 240, {80, 0, 320, 240}}),
+                         [](const auto& info) { return std::string(info.param.size); });
 
 TEST(Render, TheWavHoldsTheMusicForTheWholeShow) {
     test::TempDir demo, out;
@@ -298,9 +326,9 @@ TEST_P(RenderVideo, HasPictureAndSoundAtTheRateAndLengthOfTheShow) {
     test::write_fast_mod(demo, "SONG.MOD", 2);
     demo.write("PYÖRII.PCX", test::fixture_pcx(1));
     const fs::path video = out / GetParam().file;
-    std::vector<std::string> args = {"--video", video.string(), "--timeline",
-                                     (out / "t.json").string(), "--size", "320x240",
-                                     "--hold", "0.5"};
+    std::vector<std::string> args = {
+        "--video", video.string(), "--timeline", (out / "t.json").string(),
+        "--size",  "320x240",      "--hold",     "0.5"};
     args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
     args.push_back(demo.path().string());
     auto run = test::run_render(args);
@@ -308,9 +336,10 @@ TEST_P(RenderVideo, HasPictureAndSoundAtTheRateAndLengthOfTheShow) {
     const double length = test::read_json(out / "t.json")["end_s"].get<double>() + 0.5;
 
     auto probe = test::run_program(
-        "/usr/bin/ffprobe", {"-v", "error", "-show_entries",
-                             "stream=codec_type,codec_name,width,height,avg_frame_rate:format=duration",
-                             "-of", "json", video.string()});
+        "/usr/bin/ffprobe",
+        {"-v", "error", "-show_entries",
+         "stream=codec_type,codec_name,width,height,avg_frame_rate:format=duration", "-of", "json",
+         video.string()});
     ASSERT_EQ(probe.exit_code, 0) << probe.err;
     const json info = json::parse(probe.out);
     std::map<std::string, json> streams;
@@ -350,8 +379,8 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
     demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
     fs::path dir = demo.path();
     if (which == "NoSuchDirectory") dir = demo / "nowhere";
-    std::vector<std::string> args = {"--audio", (out / "a.wav").string(), "--frames",
-                                     (out / "f").string(), "--size", "64x48"};
+    std::vector<std::string> args = {
+        "--audio", (out / "a.wav").string(), "--frames", (out / "f").string(), "--size", "64x48"};
     std::string path_env;
     if (which == "Unwritable") {
         args.insert(args.end(), {"--timeline", (out / "missing" / "t.json").string()});
@@ -368,23 +397,27 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
     EXPECT_NE(run.err.find(GetParam().expected), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(fs::is_empty(out.path())) << "left behind: " << test::directory_snapshot(out.path());
+    EXPECT_TRUE(fs::is_empty(out.path()))
+        << "left behind: " << test::directory_snapshot(out.path());
     EXPECT_EQ(test::directory_snapshot(demo.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderErrors,
-    ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
-                      ErrorCase{"NoMusic", "no music"},
-                      ErrorCase{"InvalidModule", "BROKEN.S3M: Invalid module file"},
-                      ErrorCase{"Unwritable", "cannot write"},
-                      ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderErrors,
+                         ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
+                                           ErrorCase{"NoMusic", "no music"},
+                                           ErrorCase{"InvalidModule",
+                                                     "BROKEN.S3M: Invalid module file"},
+                                           ErrorCase{"Unwritable", "cannot write"},
+                                           ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, ACommandLineMistakeIsAUsageError) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"--size", "12", "d"}, {"--fps", "0", "d"},
-          {"--video", "x.avi", "d"}, {"--bogus", "d"}, {"--seconds"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"--size", "12", "d"},
+                                                 {"--fps", "0", "d"},
+                                                 {"--video", "x.avi", "d"},
+                                                 {"--bogus", "d"},
+                                                 {"--seconds"}}) {
         auto run = test::run_render(args);
         EXPECT_EQ(run.exit_code, 2) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
