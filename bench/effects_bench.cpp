@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "effects/frame_effects.hpp"
+#include "effects/warp_rows.hpp"
 #include "effects/wave_tables.hpp"
 #include "pcx_writer.hpp"
 #include "picture/loader.hpp"
@@ -84,6 +85,29 @@ void BM_PlasmaWarp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlasmaWarp)->Arg(1)->Arg(7);
+
+// The warp's 200 rows by each way this processor can run them (0: plain loads, 1: gather
+// loads), for a frame's worth of shuffled positions.
+void BM_PlasmaRows(benchmark::State& state) {
+    Stage st;
+    const RowWarp warp = state.range(0) == 0 ? warp_row_plain : warp_row_gather();
+    if (warp == nullptr) {
+        state.SkipWithError("no gather loads on this processor");
+        return;
+    }
+    std::array<std::uint16_t, kWarpRowWidth> from_column;
+    for (int x = 0; x < kWarpRowWidth; ++x) {
+        from_column[x] = static_cast<std::uint16_t>(320 * ((x * 7) % 23) + x);
+    }
+    for (auto _ : state) {
+        for (int y = 0; y < 200; ++y) {
+            warp(st.s.picture_buffer->data(), from_column.data(),
+                 static_cast<std::uint16_t>(320 * y + y % 17), st.s.work_buffer->data() + 320 * y);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlasmaRows)->Arg(0)->Arg(1);
 
 void BM_Wobble(benchmark::State& state) {
     Stage st;
