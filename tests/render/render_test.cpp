@@ -2,10 +2,14 @@
 
 #ifdef TK_RENDER_BINARY
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 
@@ -361,6 +365,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VideoCase{"show.mp4", {}, "h264", "aac", 70.086},
                       VideoCase{"show.mkv", {"--fps", "50"}, "h264", "flac", 50.0}),
     [](const auto& info) { return std::string(fs::path(info.param.file).extension()).substr(1); });
+
+TEST(Render, AnInterruptedRenderLeavesNothingBehind) {
+    test::TempDir demo, out;
+    test::write_fast_mod(demo, "SONG.MOD", 1);  // never moves on: the show runs until stopped
+    demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
+    demo.write("PLASMA01.PCX", test::fixture_pcx(2));
+    std::vector<std::string> args = {
+        TK_RENDER_BINARY,    "--no-progress",           "--seconds", "3600",
+        "--timeline",        (out / "t.json").string(), "--audio",   (out / "a.wav").string(),
+        "--frames",          (out / "f").string(),      "--size",    "320x200",
+        demo.path().string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_fd, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Until it has written some frames.
+    for (int i = 0; i < 500 && !fs::exists(out / "f" / "000100.png"); ++i) ::usleep(10'000);
+    EXPECT_TRUE(fs::exists(out / "f" / "000100.png"));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(fs::is_empty(out.path())) << test::directory_snapshot(out.path());
+}
 
 struct ErrorCase {
     const char* name;
