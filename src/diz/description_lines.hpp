@@ -1,6 +1,7 @@
 #pragma once
 // The text of the description file this version writes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
