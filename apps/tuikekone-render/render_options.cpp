@@ -19,7 +19,8 @@ Outputs (any of them; with none, the timeline goes to standard output):
                      container FILE's extension names: .mkv (H.264 and FLAC),
                      .mp4 (H.264 and AAC) or .webm (VP9 and Opus)
   --frames DIR       one PNG per display refresh, DIR/000000.png being the first
-                     refresh (shown at 1/70.086 s); numbered like start_refresh
+                     refresh (shown at 1/70.086 s); numbered like start_refresh.
+                     Numbered frames of an earlier render beyond the last are removed
   --audio FILE.wav   the music as the show heard it (44100 Hz, 16-bit stereo),
                      as long as the show, silent after the music has stopped
   --timeline FILE    the pictures and their effects as JSON ('-': standard output)
