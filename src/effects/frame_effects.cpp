@@ -1,5 +1,6 @@
 #include "effects/frame_effects.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
