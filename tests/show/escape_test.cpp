@@ -87,6 +87,8 @@ struct MessageCase {
     std::vector<std::string> rows;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
+
 class AbortMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(AbortMessage, IsShownInLightRedOnlyWhenLongerThanOneCharacter) {

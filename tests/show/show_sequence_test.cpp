@@ -29,6 +29,10 @@ struct NoMusicCase {
     Ticks pause_ms;
 };
 
+void PrintTo(const NoMusicCase& c, std::ostream* os) {
+    *os << (c.value ? "\"" + std::string(c.value) + "\"" : "unset");
+}
+
 class NoMusic : public ::testing::TestWithParam<NoMusicCase> {};
 
 TEST_P(NoMusic, ShowsTheLineInLightRedPausesAndEndsWithCode1) {
@@ -86,6 +90,8 @@ struct ClosingCase {
     std::string text;
     std::vector<std::string> rows;  // the text screen's rows afterwards
 };
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosingText : public ::testing::TestWithParam<ClosingCase> {};
 
