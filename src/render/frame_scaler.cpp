@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/letterbox.hpp"
 #include "platform/text_raster.hpp"
 
 namespace tk {
@@ -13,12 +14,8 @@ ImageRect display_area(int width, int height) {
         width / int(kScreenWidth) == height / int(kScreenHeight)) {
         return {0, 0, width, height};
     }
-    if (std::int64_t(width) * 3 >= std::int64_t(height) * 4) {
-        const int w = int(std::int64_t(height) * 4 / 3);
-        return {(width - w) / 2, 0, w, height};
-    }
-    const int h = int(std::int64_t(width) * 3 / 4);
-    return {0, (height - h) / 2, width, h};
+    const PixelRect area = letterbox_4_3(width, height);
+    return {area.x, area.y, area.w, area.h};
 }
 
 namespace {

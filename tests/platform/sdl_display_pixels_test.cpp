@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/letterbox.hpp"
 #include "platform/sdl/display_pixels.hpp"
 #include "platform/sdl/scan_codes.hpp"
+#include "platform/text_raster.hpp"
 
 namespace tk {
 namespace {
@@ -14,7 +16,7 @@ constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 std::uint32_t text_pixel(const std::vector<std::uint32_t>& pixels, int row, int column, int y,
                          int x) {
-    return pixels[(row * kGlyphHeight + y) * kTextPixelWidth + column * kGlyphWidth + x];
+    return pixels[(row * kTextCellHeight + y) * kTextRasterWidth + column * kTextCellWidth + x];
 }
 
 TEST(DisplayPixels, GraphicsShowFrameThroughLowSixBitsOfColourTable) {
@@ -42,12 +44,12 @@ TEST(DisplayPixels, TextCellsUseTheVgaColoursAndFont) {
     text.write("\xDB");        // full block
     text.set_attribute(0xF0);  // black on bright white: bit 7 is a background colour bit
     text.write(" ");
-    std::vector<std::uint32_t> out(kTextPixelWidth * kTextPixelHeight);
-    text_pixels(text, false, out.data());
+    std::vector<std::uint32_t> out(kTextRasterWidth * kTextRasterHeight);
+    rasterise_text(text, false, out.data());
     const std::uint32_t yellow = rgb(255, 255, 85);
     const std::uint32_t blue = rgb(0, 0, 170);
-    for (int y = 0; y < kGlyphHeight; ++y) {
-        for (int x = 0; x < kGlyphWidth; ++x) {
+    for (int y = 0; y < kTextCellHeight; ++y) {
+        for (int x = 0; x < kTextCellWidth; ++x) {
             const bool ink = kVgaFont8x16[0xDB * 16 + y] & (0x80 >> (x < 8 ? x : 7));
             ASSERT_EQ(text_pixel(out, 0, 0, y, x), ink ? yellow : blue) << y << "," << x;
             ASSERT_EQ(text_pixel(out, 0, 1, y, x), rgb(255, 255, 255));
@@ -58,14 +60,14 @@ TEST(DisplayPixels, TextCellsUseTheVgaColoursAndFont) {
 }
 
 TEST(DisplayPixels, NinthColumnRepeatsEighthOnlyForLineGraphics) {
-    std::vector<std::uint32_t> out(kTextPixelWidth * kTextPixelHeight);
+    std::vector<std::uint32_t> out(kTextRasterWidth * kTextRasterHeight);
     int eighth_column_inked_outside_range = 0;
     for (int code : {0xB1, 0xB2, 0xB3, 0xBF, 0xC0, 0xC4, 0xCD, 0xDB, 0xDF, 0xE0, 0xFE}) {
         TextScreen one;
         one.write(std::string(1, char(code)));
-        text_pixels(one, false, out.data());
+        rasterise_text(one, false, out.data());
         const bool repeats = code >= 0xC0 && code <= 0xDF;
-        for (int y = 0; y < kGlyphHeight; ++y) {
+        for (int y = 0; y < kTextCellHeight; ++y) {
             const bool eighth = kVgaFont8x16[code * 16 + y] & 0x01;
             if (eighth && !repeats) ++eighth_column_inked_outside_range;
             const std::uint32_t expected = (repeats && eighth) ? rgb(170, 170, 170) : rgb(0, 0, 0);
@@ -81,23 +83,23 @@ TEST(DisplayPixels, CursorIsABlinkingUnderlineInTheCellsForeground) {
     text.set_attribute(0x0C);
     text.write("AB");  // cursor now at row 0, column 2, a blank in light grey
     text.set_attribute(0x0C);
-    std::vector<std::uint32_t> on(kTextPixelWidth * kTextPixelHeight);
-    std::vector<std::uint32_t> off(kTextPixelWidth * kTextPixelHeight);
-    text_pixels(text, true, on.data());
-    text_pixels(text, false, off.data());
+    std::vector<std::uint32_t> on(kTextRasterWidth * kTextRasterHeight);
+    std::vector<std::uint32_t> off(kTextRasterWidth * kTextRasterHeight);
+    rasterise_text(text, true, on.data());
+    rasterise_text(text, false, off.data());
     const std::uint32_t grey = rgb(170, 170, 170);
-    for (int x = 0; x < kGlyphWidth; ++x) {
+    for (int x = 0; x < kTextCellWidth; ++x) {
         EXPECT_EQ(text_pixel(on, 0, 2, 13, x), grey);
         EXPECT_EQ(text_pixel(on, 0, 2, 14, x), grey);
         EXPECT_EQ(text_pixel(on, 0, 2, 12, x), rgb(0, 0, 0));
         EXPECT_EQ(text_pixel(on, 0, 2, 15, x), rgb(0, 0, 0));
         EXPECT_EQ(text_pixel(off, 0, 2, 13, x), rgb(0, 0, 0));
     }
-    EXPECT_TRUE(cursor_phase_on(0));
-    EXPECT_TRUE(cursor_phase_on(15));
-    EXPECT_FALSE(cursor_phase_on(16));
-    EXPECT_FALSE(cursor_phase_on(31));
-    EXPECT_TRUE(cursor_phase_on(32));
+    EXPECT_TRUE(text_cursor_on(0));
+    EXPECT_TRUE(text_cursor_on(15));
+    EXPECT_FALSE(text_cursor_on(16));
+    EXPECT_FALSE(text_cursor_on(31));
+    EXPECT_TRUE(text_cursor_on(32));
 }
 
 TEST(DisplayPixels, LetterboxKeepsFourToThreeCentred) {

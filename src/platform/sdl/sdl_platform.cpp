@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
+#include "platform/letterbox.hpp"
 #include "platform/sdl/display_pixels.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/text_raster.hpp"
 
 namespace tk {
 namespace {
@@ -85,7 +87,7 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
                               int(kScreenWidth), int(kScreenHeight));
         text_texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              kTextPixelWidth, kTextPixelHeight);
+                              kTextRasterWidth, kTextRasterHeight);
     }
     if (graphics_texture_ == nullptr || text_texture_ == nullptr) {
         const std::string error = SDL_GetError();
@@ -95,7 +97,7 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
     graphics_pixels_.resize(kPictureArea);
     graphics_next_.resize(kPictureArea);
-    text_pixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    text_pixels_.resize(std::size_t(kTextRasterWidth) * kTextRasterHeight);
     install_signal_handlers();
     capture(0);
     present_captured();
@@ -182,9 +184,9 @@ void SdlPlatform::capture(std::uint64_t refresh) {
         }
         return;
     }
-    const bool cursor = cursor_phase_on(refresh);
+    const bool cursor = text_cursor_on(refresh);
     if (!drawn_text_ || *drawn_text_ != vga_.text || drawn_cursor_ != cursor) {
-        text_pixels(vga_.text, cursor, text_pixels_.data());
+        rasterise_text(vga_.text, cursor, text_pixels_.data());
         drawn_text_ = vga_.text;
         drawn_cursor_ = cursor;
         text_changed_ = true;
@@ -204,7 +206,7 @@ void SdlPlatform::present_captured() {
         texture = graphics_texture_;
     } else {
         if (text_changed_) {
-            SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextPixelWidth * 4);
+            SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextRasterWidth * 4);
             text_changed_ = false;
         }
         texture = text_texture_;
