@@ -30,6 +30,14 @@ TextFile::~TextFile() {
 }
 
 void TextFile::open_read(const std::filesystem::path& path) {
+    open_ordinary(path, O_RDONLY, false);
+}
+
+void TextFile::create(const std::filesystem::path& path) {
+    open_ordinary(path, O_WRONLY | O_CREAT | O_TRUNC, true);
+}
+
+void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool writing) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     writing_ = false;
@@ -37,8 +45,8 @@ void TextFile::open_read(const std::filesystem::path& path) {
     position_ = 0;
     at_end_ = false;
     // Non-blocking, so that a FIFO or a device cannot hold the show up; only ordinary
-    // files are read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // files are read and written.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         io_.fail(open_error(path, errno));
         return;
@@ -50,27 +58,7 @@ void TextFile::open_read(const std::filesystem::path& path) {
         return;
     }
     fd_ = fd;
-}
-
-void TextFile::create(const std::filesystem::path& path) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    buffer_.clear();
-    position_ = 0;
-    at_end_ = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        io_.fail(open_error(path, errno));
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        io_.fail(kErrAccessDenied);
-        return;
-    }
-    fd_ = fd;
-    writing_ = true;
+    writing_ = writing;
 }
 
 void TextFile::close() {

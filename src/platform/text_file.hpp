@@ -42,6 +42,7 @@ class TextFile {
     void write_line(std::string_view bytes);
 
   private:
+    void open_ordinary(const std::filesystem::path& path, int flags, bool writing);
     bool fill();
     void flush();
 
