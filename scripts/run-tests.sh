@@ -19,8 +19,15 @@ if [ "${TK_SANITIZE:-1}" != 0 ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTUIKEKONE_FUZZ=ON -DTUIKEKONE_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j2
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-fuzz --output-on-failure -j2
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Tests that open SDL's video or audio drivers, in-process or in the built program: the
+  # system's graphics libraries that SDL loads keep memory to the end of the process, so
+  # leaks are looked for everywhere else.
+  WITH_SDL='^(Sdl[A-Za-z]*|RealWindow|RealAudio)\.|^HostileDirectory\.TheProgram'
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    ctest --test-dir build-fuzz --output-on-failure -j2 -E "$WITH_SDL"
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    ctest --test-dir build-fuzz --output-on-failure -j2 -R "$WITH_SDL"
 fi
 
 if [ "${TK_FUZZ_SECONDS:-50}" != 0 ]; then
