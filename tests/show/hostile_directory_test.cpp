@@ -1,5 +1,6 @@
 // A demo directory nobody planned for: empty, huge, foreign and unreadable pictures, a FIFO,
-// a dangling link, names that are not UTF-8, and a closing text of 10 MB of binary bytes.
+// links to nowhere, to a device and to themselves, names with spaces, control characters
+// and bytes that are not UTF-8, a 255-byte name, and a closing text of 10 MB of binary.
 // The show must run to its end with the right exit code, leave the directory as it was
 // (but for a new description file) and put no raw control byte on the terminal.
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <functional>
