@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -16,6 +17,11 @@ mode_t new_file_mode() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0644 & ~mask;
+}
+
+bool inside(const std::filesystem::path& path, const std::filesystem::path& dir) {
+    auto [dir_end, path_at] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
+    return dir_end == dir.end() && path_at != path.end();
 }
 
 }  // namespace
@@ -40,10 +46,13 @@ void ReplacementFile::create(const std::filesystem::path& target) {
     target_ = target;
     struct stat st {};
     if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link is written through: the file it names is the one replaced.
+        // A link to a file of the demo's own directory tree is written through: the file
+        // it names is the one replaced. A link that leads out of it is replaced itself, so
+        // that a demo never makes the show write anywhere else.
         std::error_code ec;
         std::filesystem::path resolved = std::filesystem::canonical(target_, ec);
-        if (!ec) target_ = resolved;
+        std::filesystem::path home = std::filesystem::canonical(target_.parent_path(), ec);
+        if (!ec && inside(resolved, home)) target_ = resolved;
     }
     if (::stat(target_.c_str(), &st) == 0) {
         // The owner-write bit stands for DOS's read-only attribute; it is tested directly

@@ -195,6 +195,16 @@ TEST_F(DescriptionFile, LinkedFileIsReplacedWhereItLives) {
     EXPECT_EQ(dir.read("jaettu/file_id.diz"), with_line_ends(description_lines("")));
 }
 
+TEST_F(DescriptionFile, ALinkLeadingOutOfTheDirectoryIsReplacedItselfNotItsTarget) {
+    test::TempDir elsewhere;
+    fs::path outside = elsewhere.write("file_id.diz", kHeader1);
+    fs::create_symlink(outside, dir / "file_id.diz");
+    ASSERT_EQ(check(), -1);
+    EXPECT_FALSE(fs::is_symlink(dir / "file_id.diz"));
+    EXPECT_EQ(dir.read("file_id.diz"), with_line_ends(description_lines("")));
+    EXPECT_EQ(elsewhere.read("file_id.diz"), kHeader1);
+}
+
 // --- The dialog ---------------------------------------------------------------------------
 
 TEST_F(DescriptionFile, DialogTextsColoursAndPauses) {
