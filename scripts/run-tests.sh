@@ -20,14 +20,13 @@ if [ "${TK_SANITIZE:-1}" != 0 ]; then
     -DTUIKEKONE_FUZZ=ON -DTUIKEKONE_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j2
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # Tests that open SDL's video or audio drivers, in-process or in the built program: the
-  # system's graphics libraries that SDL loads keep memory to the end of the process, so
-  # leaks are looked for everywhere else.
-  WITH_SDL='^(Sdl[A-Za-z]*|RealWindow|RealAudio)\.|^HostileDirectory\.TheProgram'
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    ctest --test-dir build-fuzz --output-on-failure -j2 -E "$WITH_SDL"
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --test-dir build-fuzz --output-on-failure -j2 -R "$WITH_SDL"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # The window is drawn by SDL's software renderer here: the GL drivers it would load
+  # otherwise keep memory to the end of the process and are unloaded before the leak check
+  # could name them. D-Bus's own leaks are suppressed by name.
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+  ctest --test-dir build-fuzz --output-on-failure -j2
 fi
 
 if [ "${TK_FUZZ_SECONDS:-50}" != 0 ]; then
