@@ -28,6 +28,7 @@
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 extern char** environ;
 
@@ -208,30 +209,6 @@ std::string last_line(const std::string& out) {
     return s.substr(s.rfind('\n') + 1);
 }
 
-// Runs body in a child process that cannot read a file without read permission (root
-// can, so the child gives up root's rights first); returns its exit code and output.
-std::pair<int, std::string> run_unprivileged(const std::function<std::string(int&)>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {-1, ""};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-        int code = 0;
-        std::string out = body(code);
-        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(98);
-        ::_exit(code);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
     test::TempDir dir;
@@ -278,7 +255,7 @@ TEST(HostileDirectory, AnUnreadablePictureEndsTheShowWithTheIoErrorStop) {
     make_hostile_directory(dir, {.unreadable_picture = true});
     const Snapshot before = snapshot(dir.path());
 
-    auto [code, out] = run_unprivileged([&](int& exit_code) {
+    auto [code, out] = test::run_unprivileged([&](int& exit_code) {
         HeadlessPlatform platform;
         platform.keep_audio(false);
         test::PictureLog log;

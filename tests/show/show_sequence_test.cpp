@@ -9,6 +9,7 @@
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace tk {
 namespace {
@@ -120,30 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"LoneLineFeed", "ab\ncd", {"ab", "  cd"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Runs body in a child process without root's right to read any file, and returns its exit
-// code and what it wrote to the pipe.
-std::pair<int, std::string> run_unprivileged(const std::function<std::string(int&)>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {-1, ""};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-        int code = 0;
-        std::string out = body(code);
-        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(98);
-        ::_exit(code);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {
     test::TempDir dir;
@@ -151,7 +128,7 @@ TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {
     test::write_fast_mod(dir, "SONG.MOD", 2);
     auto text = dir.write("LOCKED.TXT", "secret");
     ::chmod(text.c_str(), 0000);
-    auto [code, screen] = run_unprivileged([&](int& exit_code) {
+    auto [code, screen] = test::run_unprivileged([&](int& exit_code) {
         HeadlessPlatform platform;
         exit_code = run_show(platform, dir.path(), kNoDiz);
         return platform.vga().text.to_utf8();
