@@ -20,6 +20,7 @@
 #include "platform/program_exit.hpp"
 #include "show/state.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace tk {
 namespace {
@@ -369,11 +370,15 @@ TEST_F(DescriptionFile, DirectoryOfTheFilesNameStopsWithCode5) {
 }
 
 TEST_F(DescriptionFile, UnwritableDirectoryStopsWithCode5) {
-    if (::geteuid() == 0) GTEST_SKIP() << "a privileged user writes any directory";
+    // Run without root's rights, which would write into any directory.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    int code = check();
+    auto [code, report] = test::run_unprivileged([&](int& exit_code) {
+        exit_code = check();
+        return text().to_utf8();
+    });
     ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(code, 5);
+    EXPECT_EQ(code, 5) << report;
+    EXPECT_NE(report.find("Runtime error 005 at "), std::string::npos) << report;
     EXPECT_TRUE(entries().empty());
 }
 
