@@ -14,8 +14,7 @@ ImageRect display_area(int width, int height) {
         width / int(kScreenWidth) == height / int(kScreenHeight)) {
         return {0, 0, width, height};
     }
-    const PixelRect area = letterbox_4_3(width, height);
-    return {area.x, area.y, area.w, area.h};
+    return letterbox_4_3(width, height);
 }
 
 namespace {

@@ -8,14 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/letterbox.hpp"
 #include "platform/vga.hpp"
 
 namespace tk {
 
-struct ImageRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const ImageRect&) const = default;
-};
+using ImageRect = PixelRect;
 
 // Where the picture goes in a width x height image. A whole multiple of 320x200 takes the
 // frame memory pixel for pixel (square pixels, as it is stored); any other size gets the
