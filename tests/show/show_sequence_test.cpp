@@ -122,6 +122,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 
+TEST(ShowSequence, EachPictureEndsAtTheFirstRetraceAtOrAfterItsOrderChange) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 8);
+    for (const char* n : {"MITÄÄN1.PCX", "MITÄÄN2.PCX", "MITÄÄN3.PCX", "MITÄÄN4.PCX"}) {
+        dir.write(n, plain_pcx(2));
+    }
+    HeadlessPlatform platform;
+    test::PictureLog log;
+    ShowOptions options = kNoDiz;
+    options.observer = &log;
+    ASSERT_EQ(run_show(platform, dir.path(), options), 0);
+    ASSERT_EQ(log.pictures.size(), 4u);
+
+    // The song's order changes, in frames of sound: the first position is one tick longer
+    // (its tempo command takes effect from the second tick), the others 64 rows of 441.
+    auto change_frame = [](int k) { return std::uint64_t{28665} + std::uint64_t(k - 1) * 28224; };
+    auto frames_at = [](Ticks t) { return t * kAudioRate / kTicksPerSecond; };
+    for (int k = 1; k <= 4; ++k) {
+        Ticks ended = log.pictures[k - 1].ended;
+        EXPECT_EQ(ended % kTicksPerRefresh, 0u);
+        EXPECT_GE(frames_at(ended), change_frame(k)) << k;
+        EXPECT_LT(frames_at(ended - kTicksPerRefresh), change_frame(k)) << k;
+        if (k < 4) {
+            // The next picture's first frame begins two retraces later: after the blackout
+            // and after the palette.
+            EXPECT_EQ(log.pictures[k].started, ended + 2 * kTicksPerRefresh);
+            EXPECT_EQ(log.pictures[k].start_position, k);
+        }
+    }
+}
+
 TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {
     test::TempDir dir;
     ::chmod(dir.path().c_str(), 0777);
