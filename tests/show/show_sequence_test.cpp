@@ -92,7 +92,9 @@ struct ClosingCase {
     std::vector<std::string> rows;  // the text screen's rows afterwards
 };
 
-void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClosingText : public ::testing::TestWithParam<ClosingCase> {};
 
@@ -121,6 +123,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"LoneLineFeed", "ab\ncd", {"ab", "  cd"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Which music file the show plays shows in whether it fails: every candidate but one is
+// garbage, which the player refuses with "MIDAS Error: Invalid module file".
+struct MusicChoiceCase {
+    const char* name;
+    std::vector<std::string> s3m, mod;  // names in the directory
+    bool first_s3m_valid;               // else the first MOD (by listing order) is valid
+    int expected_exit;
+};
+
+void PrintTo(const MusicChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MusicChoice : public ::testing::TestWithParam<MusicChoiceCase> {};
+
+std::string first_listed(const std::filesystem::path& dir, std::string_view pattern) {
+    DirectorySearch search{Directory(dir), pattern};
+    auto found = search.next();
+    return found ? found->path.filename().string() : "";
+}
+
+TEST_P(MusicChoice, TheFirstS3mInDirectoryOrderElseTheFirstMod) {
+    const MusicChoiceCase& c = GetParam();
+    test::TempDir dir;
+    for (const std::string& n : c.s3m) dir.write(n, "not a module");
+    for (const std::string& n : c.mod) dir.write(n, "not a module");
+    std::string chosen = first_listed(dir.path(), c.first_s3m_valid ? "*.S3M" : "*.MOD");
+    ASSERT_FALSE(chosen.empty());
+    if (c.first_s3m_valid) {
+        test::write_fast_s3m(dir, chosen, 2);
+    } else {
+        test::write_fast_mod(dir, chosen, 2);
+    }
+    HeadlessPlatform platform;
+    EXPECT_EQ(run_show(platform, dir.path(), kNoDiz), c.expected_exit);
+    if (c.expected_exit == 1) {
+        EXPECT_EQ(platform.vga().text.row_text(0), "MIDAS Error: Invalid module file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, MusicChoice,
+    ::testing::Values(
+        MusicChoiceCase{"S3mBeforeMod", {"b.s3m"}, {"a.mod", "c.mod"}, true, 0},
+        MusicChoiceCase{"ModIsNotLookedAtWhenThereIsAnS3m", {"b.s3m"}, {"a.mod"}, false, 1},
+        MusicChoiceCase{"FirstOfSeveralS3ms", {"x.s3m", "y.S3M", "z.s3m", "w.s3m"}, {}, true, 0},
+        MusicChoiceCase{"FirstOfSeveralMods", {}, {"x.mod", "y.MOD", "z.mod", "w.mod"}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowSequence, EachPictureEndsAtTheFirstRetraceAtOrAfterItsOrderChange) {
     test::TempDir dir;
