@@ -18,8 +18,8 @@ namespace {
 
 const std::filesystem::path& scratch_dir() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("tk-fuzz-diz-" + std::to_string(::getpid()));
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("tk-fuzz-diz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
     }();

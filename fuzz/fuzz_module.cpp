@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <libopenmpt/libopenmpt.hpp>
 #include <string>
 #include <vector>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 #include "music/module_check.hpp"
 #include "music/module_loader.hpp"

@@ -30,7 +30,8 @@ Picture small_picture(std::uint16_t width, std::uint16_t height) {
     p.width = width;
     p.height = height;
     p.pixels.resize(std::size_t{width} * height);
-    for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<std::uint8_t>((i / 7) ^ (i % 13));
+    for (std::size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = static_cast<std::uint8_t>((i / 7) ^ (i % 13));
     for (int i = 0; i < 768; ++i) p.colours[i] = static_cast<std::uint8_t>(i * 5);
     return p;
 }

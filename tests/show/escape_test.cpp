@@ -87,7 +87,9 @@ struct MessageCase {
     std::vector<std::string> rows;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << '"' << c.message << '"';
+}
 
 class AbortMessage : public ::testing::TestWithParam<MessageCase> {};
 

@@ -209,7 +209,6 @@ std::string last_line(const std::string& out) {
     return s.substr(s.rfind('\n') + 1);
 }
 
-
 TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
     test::TempDir dir;
     make_hostile_directory(dir, {});

@@ -12,7 +12,7 @@ namespace tk::tools {
 struct Picture {
     std::uint16_t width = 320;
     std::uint16_t height = 200;
-    std::vector<std::uint8_t> pixels;          // width * height palette indices, row by row
+    std::vector<std::uint8_t> pixels;         // width * height palette indices, row by row
     std::array<std::uint8_t, 768> colours{};  // 8-bit red, green, blue per entry
 };
 
