@@ -10,10 +10,6 @@ namespace tk {
 namespace {
 
 constexpr std::size_t kModSamples = 31;
-constexpr std::size_t kModSongLengthAt = 950;
-constexpr std::size_t kModOrdersAt = 952;
-constexpr std::size_t kModSignatureAt = 1080;
-constexpr std::size_t kModPatternsAt = 1084;
 constexpr std::size_t kModRows = 64;
 
 constexpr std::size_t kS3mHeader = 96;

@@ -3,6 +3,7 @@
 // was found for, and a file long enough for everything its header promises. The player
 // itself would take a short file silently and play silence where data is missing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,13 @@
 namespace tk {
 
 enum class ModulePlayer;
+
+// Where the parts of a ProTracker-style MOD lie.
+inline constexpr std::size_t kModSongLengthAt = 950;
+inline constexpr std::size_t kModRestartAt = 951;
+inline constexpr std::size_t kModOrdersAt = 952;
+inline constexpr std::size_t kModSignatureAt = 1080;
+inline constexpr std::size_t kModPatternsAt = 1084;
 
 inline constexpr const char* kErrorNoFile = "File does not exist";
 inline constexpr const char* kErrorInvalid = "Invalid module file";

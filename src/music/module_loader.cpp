@@ -12,8 +12,6 @@
 namespace tk {
 namespace {
 
-constexpr std::size_t kModRestartAt = 951;
-constexpr std::size_t kModSignatureAt = 1080;
 constexpr std::size_t kS3mTempoAt = 50;
 
 // A restart byte of 7Fh sends the player back to entry 0 at the end.
