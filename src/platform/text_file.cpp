@@ -63,7 +63,9 @@ void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool 
 
 void TextFile::close() {
     if (fd_ < 0) {
-        io_.fail(kErrFileNotOpen);
+        // Unlike the other failures this one replaces an error already pending: a file
+        // that failed to open ends its reading with 103, whatever the opening left.
+        io_.pending = kErrFileNotOpen;
         return;
     }
     if (writing_) flush();

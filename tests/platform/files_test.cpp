@@ -147,8 +147,8 @@ TEST(TextFile, FailuresSetThePendingErrorAndThenEverythingIsQuiet) {
     EXPECT_EQ(io.pending, kErrFileNotFound);
     EXPECT_EQ(f.read_char(), 0x1A);
     EXPECT_EQ(f.read_line(), "");
-    f.close();  // closing what never opened keeps the first error
-    EXPECT_EQ(io.take(), kErrFileNotFound);
+    f.close();  // closing what never opened replaces the opening's error
+    EXPECT_EQ(io.take(), kErrFileNotOpen);
     f.close();
     EXPECT_EQ(io.take(), kErrFileNotOpen);
 

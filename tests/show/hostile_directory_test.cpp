@@ -247,8 +247,9 @@ TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
     EXPECT_NE(dir.read("file_id.diz").find("\r\n   \r\n"), std::string::npos);
 }
 
-// A picture that cannot be read leaves "access denied" pending: the later pictures load as
-// empty ones, and the closing text's opening takes the I/O error stop with code 5.
+// A picture that cannot be opened leaves "file not open" pending (its closing comes after
+// the failed opening): the later pictures load as empty ones, and the closing text's opening
+// takes the I/O error stop with code 103.
 TEST(HostileDirectory, AnUnreadablePictureEndsTheShowWithTheIoErrorStop) {
     test::TempDir dir;
     make_hostile_directory(dir, {.unreadable_picture = true});
@@ -263,12 +264,12 @@ TEST(HostileDirectory, AnUnreadablePictureEndsTheShowWithTheIoErrorStop) {
         exit_code = run_show(platform, dir.path(), options);
         return std::to_string(log.pictures.size()) + "\n" + platform.vga().text.to_ansi();
     });
-    EXPECT_EQ(code, 5);
+    EXPECT_EQ(code, 103);
     const std::size_t first_line_end = out.find('\n');
     EXPECT_EQ(out.substr(0, first_line_end), std::to_string(kShownNames.size() + 1));
     const std::string screen = out.substr(first_line_end + 1);
     EXPECT_EQ(raw_control_in(screen, true), "");
-    EXPECT_NE(screen.find("Runtime error 005 at 0000:0240."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Runtime error 103 at 0000:0240."), std::string::npos) << screen;
     EXPECT_EQ(without_description(snapshot(dir.path())), before);
 }
 
@@ -295,6 +296,9 @@ ProgramRun run_program(const test::TempDir& dir, bool unprivileged) {
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // The unprivileged user may not reach the build tree (a home of mode 0700).
+    const std::string program =
+        unprivileged ? test::reachable_copy(TK_SHOW_BINARY).string() : TK_SHOW_BINARY;
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
@@ -304,10 +308,11 @@ ProgramRun run_program(const test::TempDir& dir, bool unprivileged) {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (unprivileged && ::geteuid() == 0 &&
+            (::setgid(test::kUnprivilegedId) != 0 || ::setuid(test::kUnprivilegedId) != 0))
             ::_exit(126);
-        char* argv[] = {const_cast<char*>(TK_SHOW_BINARY), nullptr};
-        ::execve(TK_SHOW_BINARY, argv, envp.data());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
     ProgramRun run;
@@ -354,8 +359,8 @@ TEST(HostileDirectory, TheProgramStopsAtTheUnreadablePictureWithItsErrorNumber) 
     const ProgramRun run = run_program(dir, true);
     ASSERT_NE(run.status, -1) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
-    EXPECT_EQ(WEXITSTATUS(run.status), 5) << run.err;
-    EXPECT_EQ(run.out, "Runtime error 005 at 0000:0240.\n");
+    EXPECT_EQ(WEXITSTATUS(run.status), 103) << run.err;
+    EXPECT_EQ(run.out, "Runtime error 103 at 0000:0240.\n");
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
