@@ -37,6 +37,15 @@ void TextFile::create(const std::filesystem::path& path) {
     open_ordinary(path, O_WRONLY | O_CREAT | O_TRUNC, true);
 }
 
+void TextFile::adopt_for_writing(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    writing_ = true;
+    buffer_.clear();
+    position_ = 0;
+    at_end_ = false;
+}
+
 void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool writing) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -25,6 +25,8 @@ class TextFile {
     void open_read(const std::filesystem::path& path);
     // Creates (or truncates) a file for writing.
     void create(const std::filesystem::path& path);
+    // Writes to a file already open for writing; the descriptor is the text file's now.
+    void adopt_for_writing(int fd);
     // Closing a file that is not open sets error 103. A failed flush sets 101.
     void close();
     bool is_open() const { return fd_ >= 0; }

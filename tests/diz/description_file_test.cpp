@@ -1,9 +1,11 @@
 #include "diz/description_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "diz/description_lines.hpp"
 #include "diz/logo.hpp"
+#include "diz/replacement_file.hpp"
 #include "picture/screen.hpp"
 #include "platform/cp437.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -427,6 +430,58 @@ TEST_F(DescriptionFile, FailureWhileWritingLeavesNoHalfFile) {
     }
     EXPECT_EQ(code, 101);
     EXPECT_TRUE(entries().empty());
+}
+
+// --- A run killed while writing ---------------------------------------------------------
+
+bool file_system_has_unnamed_files(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// Nothing of the new file has a name until it takes the old one's: a run killed at any
+// moment of the writing leaves the directory as it was.
+TEST_F(DescriptionFile, TheNewFileHasNoNameWhileItIsWritten) {
+    if (!file_system_has_unnamed_files(dir.path())) GTEST_SKIP() << "no O_TMPFILE here";
+    dir.write("file_id.diz", kHeader2 + "\r\n");
+    ReplacementFile file(s.io);
+    file.create(dir / "file_id.diz");
+    for (int i = 0; i < 2000; ++i) file.write_line("a line long enough to be flushed on the way");
+    EXPECT_EQ(s.io.pending, 0);
+    EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
+    file.close();
+    EXPECT_EQ(s.io.pending, 0);
+    EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
+    EXPECT_EQ(fs::file_size(dir / "file_id.diz"), 2000u * 45u);
+}
+
+// What killed runs of older versions left: hidden new files of the exact name pattern,
+// changed before this run began. Files of other names, and one being written now, stay.
+TEST_F(DescriptionFile, HiddenNewFilesLeftByKilledRunsAreRemoved) {
+    const std::vector<std::string> stale = {".file_id.diz.tmp-a1B2c3", ".file_id.diz.tmp-Zz9Zz9"};
+    // The upper-case name is another file's, and left alone with it.
+    const std::vector<std::string> kept = {".file_id.diz.tmp-abc", ".file_id.diz.tmp-1234567",
+                                           ".file_id.diz.part-abcdef", "x.file_id.diz.tmp-abcdef",
+                                           ".FILE_ID.DIZ.tmp-zzzzzz"};
+    const std::string fresh = ".file_id.diz.tmp-fresh1";
+    const timeval an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const auto& names : {stale, kept}) {
+        for (const std::string& name : names) {
+            dir.write(name, "half a file");
+            ::utimes((dir / name).c_str(), an_hour_ago);
+        }
+    }
+    dir.write(fresh, "being written");
+    dir.write("FILE_ID.DIZ", kHeader3);
+    dir.write("file_id.diz", kHeader1);
+
+    platform.type_line("Nimi");
+    EXPECT_EQ(check(), -1);
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({fresh, "file_id.diz", "FILE_ID.DIZ"});
+    EXPECT_EQ(entries(), expected);
 }
 
 }  // namespace
