@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/cp437.hpp"
 
 namespace tk {
@@ -62,6 +64,7 @@ std::filesystem::path Directory::path_for(std::string_view name) const {
 DirectorySearch::DirectorySearch(const Directory& dir, std::string_view pattern)
     : root_(dir.root()), extension_(dos_upper(extension_of(pattern))) {
     handle_ = ::opendir(root_.c_str());
+    if (handle_ == nullptr) error_ = errno;
 }
 
 DirectorySearch::~DirectorySearch() {

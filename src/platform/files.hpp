@@ -42,11 +42,15 @@ class DirectorySearch {
     DirectorySearch& operator=(const DirectorySearch&) = delete;
 
     std::optional<FoundFile> next();
+    // Why the directory could not be listed (an errno value), 0 when it could. A search
+    // of a directory that cannot be listed finds nothing, as on DOS.
+    int error() const { return error_; }
 
   private:
     std::filesystem::path root_;
     std::string extension_;  // upper case, code page 437, without the dot
     DIR* handle_ = nullptr;
+    int error_ = 0;
 };
 
 }  // namespace tk

@@ -52,6 +52,11 @@ class Platform {
     // --- Console bell -------------------------------------------------------------------
     virtual void bell() {}
 
+    // --- Diagnostics --------------------------------------------------------------------
+    // One line in English for the user, beside the system's own texts (which stay as they
+    // are): why something the show met could not be done. Goes to standard error.
+    virtual void report(std::string_view english_line) = 0;
+
     // --- Sound --------------------------------------------------------------------------
     // Starts playing source. A platform without a sound device returns an output that
     // consumes the sound silently at real-time pace; it never fails.

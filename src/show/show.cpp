@@ -1,5 +1,7 @@
 #include "show/show.hpp"
 
+#include <cstring>
+
 #include "diz/description_file.hpp"
 #include "effects/effect_choice.hpp"
 #include "effects/frame_effects.hpp"
@@ -43,7 +45,13 @@ void start_up(ShowState& s) {
 }
 
 void choose_music(ShowState& s) {
-    if (auto s3m = DirectorySearch(s.directory, "*.S3M").next()) {
+    DirectorySearch first_search(s.directory, "*.S3M");
+    if (first_search.error() != 0) {
+        // The show goes on as DOS would, finding nothing; the user learns why.
+        s.platform.report("cannot read the directory " + s.directory.root().string() + ": " +
+                          std::strerror(first_search.error()));
+    }
+    if (auto s3m = first_search.next()) {
         start_song(s, *s3m, ModulePlayer::s3m);
         return;
     }

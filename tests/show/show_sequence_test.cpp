@@ -5,6 +5,7 @@
 
 #include "pcx_writer.hpp"
 #include "platform/cp437.hpp"
+#include "platform/headless/headless_platform.hpp"
 #include "show/show.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
@@ -216,6 +217,25 @@ TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {
     });
     EXPECT_EQ(code, 5);
     EXPECT_EQ(screen.rfind("Runtime error 005 at ", 0), 0u) << screen;
+}
+
+// A directory that can be entered but not listed: the show finds nothing, as DOS would,
+// and the user is told why on standard error.
+TEST(ShowSequence, ADirectoryThatCannotBeListedIsNamedBesideTheNoMusicLine) {
+    test::TempDir dir;
+    test::write_fast_mod(dir, "SONG.MOD", 2);
+    ::chmod(dir.path().c_str(), 0111);
+    auto [code, report] = test::run_unprivileged([&](int& exit_code) {
+        HeadlessPlatform platform;
+        exit_code = run_show(platform, dir.path(), kNoDiz);
+        std::string out = platform.vga().text.to_utf8();
+        for (const std::string& line : platform.reports()) out += "report: " + line + "\n";
+        return out;
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(report, "TUIKEKONE 1.72 ei löydä musiikkia!\nreport: cannot read the directory " +
+                          dir.path().string() + ": Permission denied\n");
 }
 
 TEST(ShowSequence, WithoutPicturesTheClosingFollowsStraightAway) {

@@ -42,6 +42,7 @@ class HeadlessPlatform : public Platform {
     bool break_requested() const override { return break_requested_; }
     bool stop_requested() const override { return stop_requested_; }
     void bell() override { ++bells_; }
+    void report(std::string_view english_line) override { reports_.emplace_back(english_line); }
 
     std::unique_ptr<AudioOutput> open_audio(AudioSource& source) override;
     std::optional<std::string> environment(std::string_view name) const override;
@@ -70,6 +71,8 @@ class HeadlessPlatform : public Platform {
     const std::vector<Refresh>& refreshes() const { return refreshes_; }
     std::uint64_t refresh_count() const { return now_ / kTicksPerRefresh; }
     int bells() const { return bells_; }
+    // The lines given to report(), in order.
+    const std::vector<std::string>& reports() const { return reports_; }
     // The sound rendered so far (interleaved stereo, 44100 Hz), while keep_audio is on
     // (the default).
     const std::vector<std::int16_t>& audio() const { return kept_audio_; }
@@ -101,6 +104,7 @@ class HeadlessPlatform : public Platform {
     bool stop_requested_ = false;
     std::optional<Ticks> stop_at_;
     int bells_ = 0;
+    std::vector<std::string> reports_;
 
     std::map<std::string, std::string> env_;
     HeadlessAudio* audio_ = nullptr;  // owned by the AudioOutput handed out

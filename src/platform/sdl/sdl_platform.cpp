@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <thread>
@@ -394,6 +395,11 @@ std::optional<KeyPress> SdlPlatform::read_key() {
 }
 
 // --- The rest -----------------------------------------------------------------------------
+
+void SdlPlatform::report(std::string_view english_line) {
+    std::fprintf(stderr, "tuikekone: %.*s\n", static_cast<int>(english_line.size()),
+                 english_line.data());
+}
 
 std::unique_ptr<AudioOutput> SdlPlatform::open_audio(AudioSource& source) {
     return open_sdl_audio(source);

@@ -47,6 +47,7 @@ class SdlPlatform : public Platform {
     bool break_requested() const override;
     bool stop_requested() const override;
 
+    void report(std::string_view english_line) override;
     std::unique_ptr<AudioOutput> open_audio(AudioSource& source) override;
     std::optional<std::string> environment(std::string_view name) const override;
 
