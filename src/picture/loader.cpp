@@ -1,6 +1,6 @@
 #include "picture/loader.hpp"
 
-#include "platform/text_file.hpp"
+#include "dos/text_file.hpp"
 #include "show/state.hpp"
 
 namespace tk {
@@ -61,7 +61,7 @@ void load_raw(TextFile& file, ShowState& s, std::uint8_t* buffer) {
 void load_picture(ShowState& s, const FoundFile& found, std::uint8_t* buffer, std::uint16_t width,
                   std::uint16_t height) {
     // A file that cannot be opened leaves its error pending; every read then yields 1Ah,
-    // so it loads as an empty file would, and the close adds nothing to the first error.
+    // so it loads as an empty file would, and closing the file that never opened leaves 103.
     TextFile file(s.io);
     file.open_read(found.path);
     if (file.read_char() == kPcxMark) {

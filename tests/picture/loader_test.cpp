@@ -222,12 +222,12 @@ std::vector<LoaderCase> loader_cases() {
         expected.resize(64000, kPad);
         cases.push_back({"RawCutShort", f, false, 0, with_stream(expected), filled(kPad)});
     }
-    // A file that cannot be read loads as an empty one and leaves its error pending; an
-    // error already pending stays the one reported.
-    cases.push_back(
-        {"MissingFile", std::nullopt, false, 0, with_stream(Bytes(64000, kPad)), filled(kPad), 2});
+    // A file that cannot be opened loads as an empty one, and closing it, never opened,
+    // leaves 103 pending; an error already pending from elsewhere stays the one reported.
+    cases.push_back({"MissingFile", std::nullopt, false, 0, with_stream(Bytes(64000, kPad)),
+                     filled(kPad), 103});
     cases.push_back({"DirectoryInstead", std::nullopt, true, 0, with_stream(Bytes(64000, kPad)),
-                     filled(kPad), 5});
+                     filled(kPad), 103});
     cases.push_back({"ErrorAlreadyPending", standard, false, 101, with_stream(Bytes(64000, kPad)),
                      filled(kPad), 101});
     return cases;
@@ -283,19 +283,19 @@ TEST(LoadPicture, UnopenableFileStopsTheNextGuardedOperation) {
     s.palette_ref = &s.palette;
     auto block = std::make_unique<Block>();
     load_picture(s, FoundFile{"GONE.PCX", dir / "GONE.PCX"}, block->data(), 320, 200);
-    // Later pictures load as all 26s too, and the error stays the first one.
+    // Later pictures load as all 26s too, and the error stays the one of the first.
     dir.write("HERE.PCX", tools::encode_pcx(pattern_picture()));
     load_picture(s, FoundFile{"HERE.PCX", dir / "HERE.PCX"}, block->data(), 320, 200);
     EXPECT_EQ((*block)[12345], 26);
-    EXPECT_EQ(s.io.pending, 2);
+    EXPECT_EQ(s.io.pending, 103);
     try {
         s.console.check_io(0x0123);
         FAIL() << "no I/O error stop";
     } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.code, 2);
+        EXPECT_EQ(e.code, 103);
     }
     const std::string line = platform.vga().text.row_text(0);
-    EXPECT_EQ(line.rfind("Runtime error 002 at ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("Runtime error 103 at ", 0), 0u) << line;
     EXPECT_EQ(line.back(), '.') << line;
 }
 
