@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.hpp"
+#include "dos/console.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "render/frame_scaler.hpp"
+#include "export/frame_scaler.hpp"
 #include "render_error.hpp"
 
 namespace tk::render {

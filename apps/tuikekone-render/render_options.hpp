@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "platform/clock.hpp"
-#include "render/frame_rate.hpp"
+#include "export/frame_rate.hpp"
 
 namespace tk::render {
 

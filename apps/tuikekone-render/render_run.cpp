@@ -10,12 +10,12 @@
 #include <variant>
 
 #include "music/module_loader.hpp"
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/text_raster.hpp"
 #include "png_frames.hpp"
 #include "progress.hpp"
-#include "render/frame_scaler.hpp"
+#include "export/frame_scaler.hpp"
 #include "render_error.hpp"
 #include "show/show.hpp"
 #include "show/state.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "output_file.hpp"
-#include "render/frame_rate.hpp"
+#include "export/frame_rate.hpp"
 
 namespace tk::render {
 

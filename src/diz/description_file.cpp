@@ -8,7 +8,7 @@
 #include "diz/replacement_file.hpp"
 #include "picture/screen.hpp"
 #include "platform/cp437.hpp"
-#include "platform/text_file.hpp"
+#include "dos/text_file.hpp"
 #include "show/state.hpp"
 
 namespace tk {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/io_status.hpp"
-#include "platform/text_file.hpp"
+#include "dos/io_status.hpp"
+#include "dos/text_file.hpp"
 
 namespace tk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/io_status.hpp"
+#include "dos/io_status.hpp"
 #include "platform/platform.hpp"
 
 namespace tk {

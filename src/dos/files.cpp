@@ -1,4 +1,4 @@
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

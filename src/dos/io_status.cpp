@@ -1,4 +1,4 @@
-#include "platform/io_status.hpp"
+#include "dos/io_status.hpp"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "platform/text_file.hpp"
+#include "dos/text_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

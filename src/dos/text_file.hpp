@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io_status.hpp"
+#include "dos/io_status.hpp"
 
 namespace tk {
 

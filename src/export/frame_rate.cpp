@@ -1,4 +1,4 @@
-#include "render/frame_rate.hpp"
+#include "export/frame_rate.hpp"
 
 #include <charconv>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "render/frame_scaler.hpp"
+#include "export/frame_scaler.hpp"
 
 #include <cstring>
 #include <stdexcept>

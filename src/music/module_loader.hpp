@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "music/music.hpp"
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 
 namespace openmpt {
 class module;

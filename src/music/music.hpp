@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 
 namespace tk {
 

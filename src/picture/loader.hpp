@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 
 namespace tk {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/display_pixels.hpp"
+#include "platform/display_pixels.hpp"
 
 #include <array>
 

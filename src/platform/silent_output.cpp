@@ -1,4 +1,4 @@
-#include "music/silent_pacer.hpp"
+#include "platform/silent_output.hpp"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include "picture/screen.hpp"
 #include "platform/cp437.hpp"
 #include "platform/program_exit.hpp"
-#include "platform/text_file.hpp"
+#include "dos/text_file.hpp"
 #include "show/abort.hpp"
 
 namespace tk {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "effects/wave_tables.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
-#include "platform/io_status.hpp"
+#include "dos/console.hpp"
+#include "dos/files.hpp"
+#include "dos/io_status.hpp"
 #include "platform/platform.hpp"
 #include "platform/vga.hpp"
 #include "show/observer.hpp"

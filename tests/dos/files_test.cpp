@@ -1,12 +1,12 @@
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/io_status.hpp"
-#include "platform/text_file.hpp"
+#include "dos/io_status.hpp"
+#include "dos/text_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tk {

@@ -1,9 +1,9 @@
-#include "render/frame_scaler.hpp"
+#include "export/frame_scaler.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/text_raster.hpp"
-#include "render/frame_rate.hpp"
+#include "export/frame_rate.hpp"
 
 namespace tk {
 namespace {

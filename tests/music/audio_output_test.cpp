@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "music/silent_pacer.hpp"
+#include "platform/silent_output.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 
 namespace tk {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/letterbox.hpp"
-#include "platform/sdl/display_pixels.hpp"
+#include "platform/display_pixels.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/text_raster.hpp"
 

@@ -16,7 +16,7 @@
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 #include "platform/vga.hpp"
-#include "render/frame_scaler.hpp"
+#include "export/frame_scaler.hpp"
 #include "render/render_binary.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"

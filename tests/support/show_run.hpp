@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "dos/files.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "show/observer.hpp"
 #include "show/state.hpp"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/silent_pacer.hpp"
+#include "platform/silent_output.hpp"
 
 namespace tk {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/letterbox.hpp"
-#include "platform/sdl/display_pixels.hpp"
+#include "platform/display_pixels.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/text_raster.hpp"
