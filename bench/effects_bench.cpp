@@ -14,7 +14,6 @@
 #include "picture/loader.hpp"
 #include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
 
 namespace tk {
 namespace {
@@ -45,28 +44,36 @@ struct Scratch {
     }
 };
 
-// A show state on the headless display whose waits cost nothing but bookkeeping.
+// What the effects work with, on the headless display whose waits cost nothing but
+// bookkeeping.
 struct Stage {
     Scratch scratch;
     HeadlessPlatform platform;
-    ShowState s{platform, scratch.dir};
+    IoStatus io;
+    Console console{platform, io};
+    std::unique_ptr<Block> picture_buffer = std::make_unique<Block>();
+    std::unique_ptr<Block> work_buffer = std::make_unique<Block>();
+    ColourTable palette{};
+    WaveTables waves;
+    std::uint16_t frame_counter = 0;
+
     Stage() {
         platform.record_refreshes(false);
-        s.palette_ref = &s.palette;
-        s.work_buffer = std::make_unique<Block>();
-        s.picture_buffer = std::make_unique<Block>();
         const tools::Picture p = sample_picture();
-        std::copy(p.pixels.begin(), p.pixels.end(), s.picture_buffer->begin());
-        for (int i = 0; i < 768; ++i) s.palette[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
-        build_wave_tables(s.waves);
-        set_graphics_mode(s);
+        std::copy(p.pixels.begin(), p.pixels.end(), picture_buffer->begin());
+        for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
+        build_wave_tables(waves);
+        set_graphics_mode(platform);
+    }
+    EffectFrame frame() {
+        return {platform, console, *picture_buffer, *work_buffer, palette, waves, frame_counter};
     }
 };
 
 void BM_CopyBuffer(benchmark::State& state) {
     Stage st;
     for (auto _ : state) {
-        copy_buffer(st.s.picture_buffer->data(), st.s.work_buffer->data());
+        copy_buffer(st.picture_buffer->data(), st.work_buffer->data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * 64000);
@@ -76,10 +83,10 @@ BENCHMARK(BM_CopyBuffer);
 void BM_PlasmaWarp(benchmark::State& state) {
     Stage st;
     const auto p = static_cast<std::uint16_t>(state.range(0));
-    rebuild_wave_tables(st.s.waves, static_cast<std::uint8_t>(p));
+    rebuild_wave_tables(st.waves, static_cast<std::uint8_t>(p));
     std::uint16_t f = 0;
     for (auto _ : state) {
-        plasma_warp(st.s.waves, st.s.picture_buffer->data(), st.s.work_buffer->data(), f, p);
+        plasma_warp(st.waves, st.picture_buffer->data(), st.work_buffer->data(), f, p);
         f = static_cast<std::uint16_t>((f + 1) % 1000);
         benchmark::ClobberMemory();
     }
@@ -101,8 +108,8 @@ void BM_PlasmaRows(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (int y = 0; y < 200; ++y) {
-            warp(st.s.picture_buffer->data(), from_column.data(),
-                 static_cast<std::uint16_t>(320 * y + y % 17), st.s.work_buffer->data() + 320 * y);
+            warp(st.picture_buffer->data(), from_column.data(),
+                 static_cast<std::uint16_t>(320 * y + y % 17), st.work_buffer->data() + 320 * y);
         }
         benchmark::ClobberMemory();
     }
@@ -114,7 +121,7 @@ void BM_Wobble(benchmark::State& state) {
     const auto p = static_cast<std::uint16_t>(state.range(0));
     std::uint16_t f = 0;
     for (auto _ : state) {
-        wobble(st.s.picture_buffer->data(), st.s.work_buffer->data(), f, p);
+        wobble(st.picture_buffer->data(), st.work_buffer->data(), f, p);
         ++f;
         benchmark::ClobberMemory();
     }
@@ -125,10 +132,10 @@ BENCHMARK(BM_Wobble)->Arg(0)->Arg(4);
 // copy to the screen; the retrace waits and pauses only move the virtual clock.
 void BM_EffectFrame(benchmark::State& state) {
     Stage st;
-    const auto kind = static_cast<std::uint16_t>(state.range(0));
+    const auto kind = static_cast<EffectKind>(state.range(0));
     for (auto _ : state) {
-        draw_effect_frame(st.s, kind, 0);
-        st.s.frame_counter = static_cast<std::uint16_t>(st.s.frame_counter + 1);
+        draw_effect_frame({kind, 0}, st.frame());
+        st.frame_counter = static_cast<std::uint16_t>(st.frame_counter + 1);
         benchmark::ClobberMemory();
     }
 }
@@ -139,9 +146,8 @@ void BM_LoadPcx(benchmark::State& state) {
     const std::filesystem::path path = st.scratch.dir / "PIC.PCX";
     const std::vector<std::uint8_t> bytes = tools::encode_pcx(sample_picture());
     tools::write_file(path, bytes);
-    const FoundFile file{"PIC.PCX", path};
     for (auto _ : state) {
-        load_picture(st.s, file, st.s.picture_buffer->data(), 320, 200);
+        load_picture(st.io, path, st.picture_buffer->data(), 320, 200, st.palette);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -155,9 +161,8 @@ void BM_LoadRaw(benchmark::State& state) {
     std::array<std::uint8_t, 768> colours;
     for (int i = 0; i < 768; ++i) colours[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
     tools::write_file(path, tools::encode_raw(p.pixels, colours));
-    const FoundFile file{"RAW.PCX", path};
     for (auto _ : state) {
-        load_picture(st.s, file, st.s.picture_buffer->data(), 320, 200);
+        load_picture(st.io, path, st.picture_buffer->data(), 320, 200, st.palette);
         benchmark::ClobberMemory();
     }
 }

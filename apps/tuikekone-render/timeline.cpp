@@ -12,8 +12,8 @@ void TimelineRecorder::picture_started(const ShowState& s, const FoundFile& file
     if (s.platform.now() > limit_) return;
     PictureRecord record;
     record.file = file.name;
-    record.effect_kind = s.effect_kind;
-    record.effect_param = s.effect_param;
+    record.effect_kind = static_cast<std::uint8_t>(s.effect.kind);
+    record.effect_param = s.effect.param;
     record.start_position = s.start_position;
     pictures_.push_back(std::move(record));
 }

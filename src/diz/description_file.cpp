@@ -6,10 +6,10 @@
 
 #include "diz/description_lines.hpp"
 #include "diz/replacement_file.hpp"
+#include "dos/text_file.hpp"
 #include "picture/screen.hpp"
 #include "platform/cp437.hpp"
-#include "dos/text_file.hpp"
-#include "show/state.hpp"
+#include "platform/version.hpp"
 
 namespace tk {
 namespace {
@@ -26,14 +26,11 @@ constexpr std::array<std::string_view, 3> kOldHeaders = {
 static_assert(kOldHeaders[0].size() == 30 && kOldHeaders[1].size() == 30 &&
               kOldHeaders[2].size() == 30);
 
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kLightRed = 12;
-
 constexpr std::uint32_t kPauseBeforePrompt = 600;
 constexpr std::uint32_t kPauseAfterWriting = 2000;
 
-// Where a guarded operation of the rewrite stops, for the I/O error line.
+// Where a guarded operation of the rewrite stops, for the I/O error line. The numbers are
+// part of the output and never change.
 enum Site : std::uint16_t {
     kSiteOldLine = 0x0410,
     kSiteReplaceLine = 0x0418,
@@ -49,9 +46,9 @@ enum Site : std::uint16_t {
 
 // The first line of the description file by the text-file rules, unguarded: a file that
 // cannot be opened or read leaves its error pending and an empty line.
-std::string first_line(ShowState& s) {
-    TextFile file(s.io);
-    file.open_read(s.directory.path_for(kDescriptionFile));
+std::string first_line(const Directory& dir, IoStatus& io) {
+    TextFile file(io);
+    file.open_read(dir.path_for(kDescriptionFile));
     std::string line = file.read_line();
     file.close();
     return line;
@@ -64,9 +61,8 @@ bool is_old_header(std::string_view line) {
     return false;
 }
 
-void rewrite(ShowState& s) {
-    Console& c = s.console;
-    set_text_mode(s);
+void rewrite(const Directory& dir, Platform& platform, Console& c, IoStatus& io) {
+    set_text_mode(platform);
     c.text_colour(kLightRed);
     c.write_line(std::string(kVersionLine) + " virhe: vanha file_id.diz.");
     c.check_io(kSiteOldLine);
@@ -84,8 +80,8 @@ void rewrite(ShowState& s) {
     c.check_io(kSiteName);
 
     // Replaced under the name it already has, whatever its case.
-    ReplacementFile file(s.io);
-    file.create(s.directory.path_for(kDescriptionFile));
+    ReplacementFile file(io);
+    file.create(dir.path_for(kDescriptionFile));
     c.check_io(kSiteCreate);
     std::uint16_t site = kSiteFileLine;
     for (const std::string& line : description_lines(demo_name)) {
@@ -101,17 +97,18 @@ void rewrite(ShowState& s) {
     c.write_line("kiva! luodaan uusi file_id.diz tiedosto.");
     c.check_io(kSiteDoneLine);
     c.delay(kPauseAfterWriting);
-    set_graphics_mode(s);
+    set_graphics_mode(platform);
 }
 
 }  // namespace
 
-void check_description_file(ShowState& s) {
-    std::string line = first_line(s);
+void check_description_file(const Directory& dir, Platform& platform, Console& console,
+                            IoStatus& io) {
+    std::string line = first_line(dir, io);
     // The line is compared before the error is looked at: only a line that is no old
     // header needs a clean read for the file to be left alone.
-    if (!is_old_header(line) && s.io.take() == 0) return;
-    rewrite(s);
+    if (!is_old_header(line) && io.take() == 0) return;
+    rewrite(dir, platform, console, io);
 }
 
 }  // namespace tk

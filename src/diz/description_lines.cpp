@@ -1,7 +1,7 @@
 #include "diz/description_lines.hpp"
 
 #include "diz/logo.hpp"
-#include "show/state.hpp"
+#include "platform/version.hpp"
 
 namespace tk {
 namespace {

@@ -12,6 +12,11 @@
 namespace tk {
 
 inline constexpr int kExitBreak = 255;
+
+// The text colours the system's messages use.
+inline constexpr std::uint8_t kLightGrey = 7;
+inline constexpr std::uint8_t kLightCyan = 11;
+inline constexpr std::uint8_t kLightRed = 12;
 inline constexpr std::size_t kLineInputMax = 126;
 
 class Console {

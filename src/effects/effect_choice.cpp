@@ -1,10 +1,8 @@
 #include "effects/effect_choice.hpp"
 
 #include <cstdint>
-#include <string_view>
 
-#include "effects/wave_tables.hpp"
-#include "show/state.hpp"
+#include "platform/word16.hpp"
 
 namespace tk {
 namespace {
@@ -22,7 +20,7 @@ constexpr std::size_t kPrefixLength = 6;
 std::uint16_t name_sum(std::string_view name, std::size_t from) {
     std::uint16_t sum = 0;
     for (std::size_t i = from; i < name.size(); ++i) {
-        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint8_t>(name[i]));
+        sum = wrap16(sum + static_cast<std::uint8_t>(name[i]));
     }
     return sum;
 }
@@ -36,32 +34,22 @@ std::uint8_t mod5(std::uint16_t x) {
 
 }  // namespace
 
-void choose_effect(ShowState& s, std::string name) {
-    const std::string_view prefix = std::string_view(name).substr(0, kPrefixLength);
+Effect choose_effect(std::string_view name, WaveTables& waves) {
+    const std::string_view prefix = name.substr(0, kPrefixLength);
     // The keyword rows sum from the keyword's last letter on.
     const std::uint16_t tail_sum = name_sum(name, kPrefixLength - 1);
     if (prefix == kPlasma) {
-        s.effect_kind = 1;
-        s.effect_param = mod8(tail_sum);
-        rebuild_wave_tables(s.waves, s.effect_param);
-    } else if (prefix == kBlink) {
-        s.effect_kind = 2;
-        s.effect_param = mod8(tail_sum);
-    } else if (prefix == kNothing) {
-        s.effect_kind = 0;
-        s.effect_param = 0;
-    } else if (prefix == kSlide) {
-        s.effect_kind = 3;
-        s.effect_param = mod8(tail_sum);
-    } else if (prefix == kWobble) {
-        s.effect_kind = 4;
-        s.effect_param = mod5(tail_sum);
-    } else {
-        const std::uint8_t value = mod8(name_sum(name, 0));
-        s.effect_param = value;
-        // 5, 6 and 7 name no effect: the picture is shown as it is, the parameter stays.
-        s.effect_kind = value > 4 ? 0 : value;
+        const Effect plasma{EffectKind::plasma_warp, mod8(tail_sum)};
+        rebuild_wave_tables(waves, plasma.param);
+        return plasma;
     }
+    if (prefix == kBlink) return {EffectKind::blink, mod8(tail_sum)};
+    if (prefix == kNothing) return {EffectKind::plain_copy, 0};
+    if (prefix == kSlide) return {EffectKind::palette_slide, mod8(tail_sum)};
+    if (prefix == kWobble) return {EffectKind::wobble, mod5(tail_sum)};
+    const std::uint8_t value = mod8(name_sum(name, 0));
+    // 5, 6 and 7 name no effect: the picture is shown as it is, the parameter stays.
+    return {value > 4 ? EffectKind::plain_copy : static_cast<EffectKind>(value), value};
 }
 
 }  // namespace tk

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <string>
+#include <string_view>
+
+#include "effects/effect.hpp"
+#include "effects/wave_tables.hpp"
 
 namespace tk {
 
-struct ShowState;
-
-// Sets effect_kind and effect_param from a picture's name (code page 437, as the directory
-// search gave it); a PLASMA name also rebuilds the wave tables.
-void choose_effect(ShowState& s, std::string name);
+// The effect for a picture's name (code page 437, as the directory search gave it). A
+// PLASMA name also rebuilds the wave tables for its parameter.
+Effect choose_effect(std::string_view name, WaveTables& waves);
 
 }  // namespace tk

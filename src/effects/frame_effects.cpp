@@ -7,15 +7,13 @@
 
 #include "effects/rounding.hpp"
 #include "effects/warp_rows.hpp"
-#include "effects/wave_tables.hpp"
-#include "picture/screen.hpp"
-#include "show/state.hpp"
+#include "platform/word16.hpp"
 
 namespace tk {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = static_cast<int>(kScreenWidth);
+constexpr int kHeight = static_cast<int>(kScreenHeight);
 constexpr int kRun = 2 * kWaveEntries;
 
 // The two tables lie one after the other, wave_a first; an index past either end is taken
@@ -32,44 +30,42 @@ std::int32_t wave_b(const WaveTables& t, std::int32_t index) {
     return run_entry(t, kWaveEntries + index);
 }
 
-std::int16_t as_signed16(std::int32_t v) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));
-}
-std::uint16_t low16(std::int64_t v) {
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v));
-}
-
 // A row or column position (y + f or x + f as a signed 16-bit value), limited at 1000.
 std::int32_t limited(int position, std::uint16_t frame) {
     std::int32_t v = as_signed16(position + frame);
     return v > 1000 ? 1000 : v;
 }
 
-void frame_end(ShowState& s) {
-    wait_retrace(s);
-    copy_buffer(s.work_buffer->data(), s.screen());
+void frame_end(const EffectFrame& f) {
+    wait_retrace(f.platform);
+    copy_buffer(f.work.data(), screen(f.platform));
 }
 
-void blink(ShowState& s, std::uint16_t param) {
-    s.console.delay((std::uint32_t{param} + 1) * 50);
-    copy_buffer(s.picture_buffer->data(), s.work_buffer->data());
-    wait_retrace(s);
-    white_palette(s);
-    wait_retrace(s);
-    write_palette(s);
+void plain_copy(const EffectFrame& f) {
+    wait_retrace(f.platform);
+    copy_buffer(f.picture.data(), screen(f.platform));
 }
 
-void palette_slide(ShowState& s, std::uint16_t param) {
-    s.console.delay(std::uint32_t{param} * 10);
-    wait_retrace(s);
-    copy_buffer(s.picture_buffer->data(), s.work_buffer->data());
+void blink(const EffectFrame& f, std::uint16_t param) {
+    f.console.delay((std::uint32_t{param} + 1) * 50);
+    copy_buffer(f.picture.data(), f.work.data());
+    wait_retrace(f.platform);
+    white_palette(f.platform);
+    wait_retrace(f.platform);
+    write_palette(f.platform, f.palette);
+}
+
+void palette_slide(const EffectFrame& f, std::uint16_t param) {
+    f.console.delay(std::uint32_t{param} * 10);
+    wait_retrace(f.platform);
+    copy_buffer(f.picture.data(), f.work.data());
     // Only the first 256 palette bytes take part: the index wraps as a byte.
-    const std::uint8_t* P = s.palette.data();
-    const auto f = static_cast<std::uint8_t>(s.frame_counter);
+    const std::uint8_t* P = f.palette.data();
+    const auto frame = static_cast<std::uint8_t>(f.frame_counter);
     for (int i = 0; i < 256; ++i) {
-        const auto k = static_cast<std::uint8_t>(3 * i + f);
-        set_colour(s, static_cast<std::uint8_t>(i), P[k], P[static_cast<std::uint8_t>(k + 1)],
-                   P[static_cast<std::uint8_t>(k + 2)]);
+        const auto k = static_cast<std::uint8_t>(3 * i + frame);
+        set_colour(f.platform, static_cast<std::uint8_t>(i), P[k],
+                   P[static_cast<std::uint8_t>(k + 1)], P[static_cast<std::uint8_t>(k + 2)]);
     }
 }
 
@@ -89,12 +85,12 @@ void plasma_warp(const WaveTables& tables, const std::uint8_t* picture, std::uin
         const std::int32_t half =
             static_cast<std::uint16_t>(static_cast<std::uint32_t>(wave_b(tables, b + s) + lift)) >>
             1;
-        from_column[x] = low16(std::int64_t{320} * (half - o) + x);
+        from_column[x] = wrap16(std::int64_t{kWidth} * (half - o) + x);
     }
     std::array<std::uint16_t, kHeight> from_row;
     for (int y = 0; y < kHeight; ++y) {
         const std::int32_t a = limited(y, frame);
-        from_row[y] = low16(std::int64_t{320} * y + wave_a(tables, a + s) - o);
+        from_row[y] = wrap16(std::int64_t{kWidth} * y + wave_a(tables, a + s) - o);
     }
     const RowWarp warp_row = best_row_warp();
     for (int y = 0; y < kHeight; ++y) {
@@ -109,7 +105,7 @@ void wobble(const std::uint8_t* picture, std::uint8_t* work, std::uint16_t frame
     const long double t = static_cast<long double>(frame) / d;
     const std::int32_t h = round_to_int32(amplitude * std::cos(t));
     const std::int32_t v = round_to_int32(amplitude * std::sin(t));
-    const std::uint16_t start = low16(2 * std::int64_t{h} + 640 * std::int64_t{v});
+    const std::uint16_t start = wrap16(2 * std::int64_t{h} + 2 * kWidth * std::int64_t{v});
 
     // Two bytes per step for k = 0, 2, ... below 63680, from q = start + k (16 bits); a q
     // of 63999 or above repeats the picture's last two pixels. The running q only leaves
@@ -140,25 +136,25 @@ void wobble(const std::uint8_t* picture, std::uint8_t* work, std::uint16_t frame
     }
 }
 
-void draw_effect_frame(ShowState& s, std::uint16_t kind, std::uint16_t param) {
-    switch (kind) {
-        case 1:
-            plasma_warp(s.waves, s.picture_buffer->data(), s.work_buffer->data(), s.frame_counter,
-                        param);
+void draw_effect_frame(Effect effect, const EffectFrame& f) {
+    switch (effect.kind) {
+        case EffectKind::plain_copy:
+            plain_copy(f);
+            return;
+        case EffectKind::plasma_warp:
+            plasma_warp(f.waves, f.picture.data(), f.work.data(), f.frame_counter, effect.param);
             break;
-        case 2:
-            blink(s, param);
+        case EffectKind::blink:
+            blink(f, effect.param);
             break;
-        case 3:
-            palette_slide(s, param);
+        case EffectKind::palette_slide:
+            palette_slide(f, effect.param);
             break;
-        case 4:
-            wobble(s.picture_buffer->data(), s.work_buffer->data(), s.frame_counter, param);
-            break;
-        default:
+        case EffectKind::wobble:
+            wobble(f.picture.data(), f.work.data(), f.frame_counter, effect.param);
             break;
     }
-    frame_end(s);
+    frame_end(f);
 }
 
 }  // namespace tk

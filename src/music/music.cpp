@@ -15,7 +15,7 @@ namespace {
 // text mode and the error is shown. The exit code is 1: the program did not do its job.
 [[noreturn]] void music_failure(ShowState& s, const std::string& text) {
     if (s.music) s.music->close();
-    set_text_mode(s);
+    set_text_mode(s.platform);
     s.console.write_line("MIDAS Error: " + text);
     throw ProgramExit{1};
 }

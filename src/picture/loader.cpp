@@ -1,7 +1,7 @@
 #include "picture/loader.hpp"
 
 #include "dos/text_file.hpp"
-#include "show/state.hpp"
+#include "platform/word16.hpp"
 
 namespace tk {
 namespace {
@@ -10,7 +10,6 @@ constexpr std::uint8_t kPcxMark = 0x0A;
 constexpr int kPcxHeader = 128;
 constexpr std::uint8_t kRunCode = 0xC0;
 constexpr std::uint8_t kRunLength = 0x3F;
-constexpr int kRawPixels = 64000;
 
 // Rows of run-length codes; the write position is 16 bits and wraps within the 64 KiB
 // block. A run is written in full even past the end of its row, and the next row goes on
@@ -29,45 +28,45 @@ void decode_pcx_rows(TextFile& file, std::uint8_t* buffer, std::uint16_t width,
                 const std::uint8_t v = file.read_char();
                 for (std::uint8_t i = 0; i < k; ++i) {
                     buffer[p] = v;
-                    p = static_cast<std::uint16_t>(p + 1);
+                    p = wrap16(p + 1);
                 }
-                n = static_cast<std::uint16_t>(n + k);
+                n = wrap16(n + k);
             } else {
                 buffer[p] = c;
-                p = static_cast<std::uint16_t>(p + 1);
-                n = static_cast<std::uint16_t>(n + 1);
+                p = wrap16(p + 1);
+                n = wrap16(n + 1);
             }
         }
     }
 }
 
-void load_pcx(TextFile& file, ShowState& s, std::uint8_t* buffer, std::uint16_t width,
-              std::uint16_t height) {
+void load_pcx(TextFile& file, std::uint8_t* buffer, std::uint16_t width, std::uint16_t height,
+              ColourTable& palette) {
     for (int i = 1; i < kPcxHeader; ++i) file.read_char();
     decode_pcx_rows(file, buffer, width, height);
     file.read_char();  // the separator, 0Ch in a standard file, whatever it holds
     // 8-bit components to the colour table's six bits.
-    for (std::uint8_t& c : s.palette) c = static_cast<std::uint8_t>(file.read_char() >> 2);
+    for (std::uint8_t& c : palette) c = static_cast<std::uint8_t>(file.read_char() >> 2);
 }
 
 // The byte that told the variant apart is not a pixel; the colours are taken as stored.
-void load_raw(TextFile& file, ShowState& s, std::uint8_t* buffer) {
-    for (int i = 0; i < kRawPixels; ++i) buffer[i] = file.read_char();
-    for (std::uint8_t& c : s.palette) c = file.read_char();
+void load_raw(TextFile& file, std::uint8_t* buffer, ColourTable& palette) {
+    for (std::size_t i = 0; i < kPictureArea; ++i) buffer[i] = file.read_char();
+    for (std::uint8_t& c : palette) c = file.read_char();
 }
 
 }  // namespace
 
-void load_picture(ShowState& s, const FoundFile& found, std::uint8_t* buffer, std::uint16_t width,
-                  std::uint16_t height) {
+void load_picture(IoStatus& io, const std::filesystem::path& path, std::uint8_t* buffer,
+                  std::uint16_t width, std::uint16_t height, ColourTable& palette) {
     // A file that cannot be opened leaves its error pending; every read then yields 1Ah,
     // so it loads as an empty file would, and closing the file that never opened leaves 103.
-    TextFile file(s.io);
-    file.open_read(found.path);
+    TextFile file(io);
+    file.open_read(path);
     if (file.read_char() == kPcxMark) {
-        load_pcx(file, s, buffer, width, height);
+        load_pcx(file, buffer, width, height, palette);
     } else {
-        load_raw(file, s, buffer);
+        load_raw(file, buffer, palette);
     }
     file.close();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
-#include "dos/files.hpp"
+#include "dos/io_status.hpp"
+#include "platform/vga.hpp"
 
 namespace tk {
 
-struct ShowState;
-
 // Reads a picture file (PCX variant or raw variant) into buffer (a 64 KiB block) and into
-// the palette. Reports nothing; a failure is left pending in the I/O status.
-void load_picture(ShowState& s, const FoundFile& file, std::uint8_t* buffer, std::uint16_t width,
-                  std::uint16_t height);
+// palette. Reports nothing; a failure is left pending in io.
+void load_picture(IoStatus& io, const std::filesystem::path& file, std::uint8_t* buffer,
+                  std::uint16_t width, std::uint16_t height, ColourTable& palette);
 
 }  // namespace tk

@@ -10,6 +10,12 @@ namespace tk {
 inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioChannels = 2;
 
+// The sound frames that fit in `count` units of time, `per_second` of them to a second,
+// rounded down; split so that no product overflows for any run shorter than ages.
+inline constexpr std::uint64_t audio_frames_in(std::uint64_t count, std::uint64_t per_second) {
+    return count / per_second * kAudioRate + count % per_second * kAudioRate / per_second;
+}
+
 class AudioSource {
   public:
     virtual ~AudioSource() = default;

@@ -44,7 +44,7 @@ class SilentPacer : public AudioOutput {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
         if (ns <= 0) return 0;
         const auto n = static_cast<std::uint64_t>(ns);
-        return n / 1'000'000'000u * kAudioRate + n % 1'000'000'000u * kAudioRate / 1'000'000'000u;
+        return audio_frames_in(n, 1'000'000'000u);
     }
 
     void run() {

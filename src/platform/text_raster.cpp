@@ -49,8 +49,7 @@ void rasterise_text(const TextScreen& text, bool cursor_visible, std::uint8_t* o
 
 std::uint32_t text_colour_argb(int colour) {
     const auto& c = kTextColours[static_cast<std::size_t>(colour & 0x0F)];
-    return 0xFF000000u | std::uint32_t(dac_to_8bit(c[0])) << 16 |
-           std::uint32_t(dac_to_8bit(c[1])) << 8 | std::uint32_t(dac_to_8bit(c[2]));
+    return argb_from_dac(c[0], c[1], c[2]);
 }
 
 void rasterise_text(const TextScreen& text, bool cursor_visible, std::uint32_t* out) {

@@ -39,6 +39,13 @@ inline constexpr std::uint8_t dac_to_8bit(std::uint8_t c) {
     return static_cast<std::uint8_t>(((c & 0x3F) * 255 + 31) / 63);
 }
 
+// A colour of the table (6-bit red, green, blue) as a 32-bit pixel 0xFFRRGGBB.
+inline constexpr std::uint32_t argb_from_dac(std::uint8_t red, std::uint8_t green,
+                                             std::uint8_t blue) {
+    return 0xFF000000u | std::uint32_t{dac_to_8bit(red)} << 16 |
+           std::uint32_t{dac_to_8bit(green)} << 8 | std::uint32_t{dac_to_8bit(blue)};
+}
+
 // The 16 text colours as 6-bit red, green, blue.
 extern const std::array<std::array<std::uint8_t, 3>, 16> kTextColours;
 

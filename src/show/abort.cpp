@@ -3,17 +3,17 @@
 #include "music/music.hpp"
 #include "picture/screen.hpp"
 #include "platform/program_exit.hpp"
+#include "platform/version.hpp"
 #include "show/state.hpp"
 
 namespace tk {
 
 void install_keyboard_hook(ShowState& s) {
     s.platform.install_keyboard_hook([&s](std::uint8_t scan_code) {
-        s.last_scan_code = scan_code;
         if (scan_code == kScanEscape) {
-            s.escape_held = 1;
+            s.escape_held = true;
         } else if (scan_code == (kScanEscape | kScanBreakBit)) {
-            s.escape_held = 0;
+            s.escape_held = false;
         }
     });
     s.keyboard_hook_installed = true;
@@ -27,14 +27,14 @@ void remove_keyboard_hook(ShowState& s) {
 
 void abort_show(ShowState& s, std::string_view message) {
     remove_keyboard_hook(s);
-    set_text_mode(s);
+    set_text_mode(s.platform);
     s.console.clear();
-    s.console.text_colour(11);
+    s.console.text_colour(kLightCyan);
     // Not guarded: a pending error only drops these lines.
     s.console.write_line(std::string(kVersionLine) + " oudosti lopetettu! AUTA!! ");
     music_shut_down(s);
     if (message.size() > 1) {
-        s.console.text_colour(12);
+        s.console.text_colour(kLightRed);
         s.console.write_line();
         s.console.write_line(message);
     }

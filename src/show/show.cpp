@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diz/description_file.hpp"
+#include "dos/text_file.hpp"
 #include "effects/effect_choice.hpp"
 #include "effects/frame_effects.hpp"
 #include "effects/wave_tables.hpp"
@@ -11,13 +12,15 @@
 #include "picture/screen.hpp"
 #include "platform/cp437.hpp"
 #include "platform/program_exit.hpp"
-#include "dos/text_file.hpp"
+#include "platform/version.hpp"
+#include "platform/word16.hpp"
 #include "show/abort.hpp"
 
 namespace tk {
 namespace {
 
-// Where a guarded operation of the show stops, for the I/O error line.
+// Where a guarded operation of the show stops, for the I/O error line. The numbers are part
+// of the output and never change.
 enum Site : std::uint16_t {
     kSiteNoMusicLine = 0x0110,
     kSiteTextOpen = 0x0240,
@@ -28,20 +31,17 @@ enum Site : std::uint16_t {
     kSiteCreditLine = 0x02A0,
 };
 
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kLightRed = 12;
-
 void start_up(ShowState& s) {
-    if (s.platform.vga().mode != VideoMode::text) set_text_mode(s);
+    if (s.platform.vga().mode != VideoMode::text) set_text_mode(s.platform);
     music_set_up(s);
-    s.palette_ref = &s.palette;
     std::optional<std::string> pause = s.platform.environment("VUOLASKA.TEXT");
-    s.short_pause = pause && *pause == "OFF" ? 1 : 0;
+    s.short_pause = pause && *pause == "OFF";
     build_wave_tables(s.waves);
-    set_graphics_mode(s);
-    s.escape_held = 0;
-    if (!s.options.skip_description_file) check_description_file(s);
+    set_graphics_mode(s.platform);
+    s.escape_held = false;
+    if (!s.options.skip_description_file) {
+        check_description_file(s.directory, s.platform, s.console, s.io);
+    }
 }
 
 void choose_music(ShowState& s) {
@@ -59,11 +59,11 @@ void choose_music(ShowState& s) {
         start_song(s, *mod, ModulePlayer::mod);
         return;
     }
-    set_text_mode(s);
+    set_text_mode(s.platform);
     s.console.text_colour(kLightRed);
     s.console.write_line(std::string(kVersionLine) + cp437::text(" ei löydä musiikkia!"));
     s.console.check_io(kSiteNoMusicLine);
-    s.console.delay(s.short_pause == 1 ? 1000 : 3000);
+    s.console.delay(s.short_pause ? 1000 : 3000);
     exit_without_music(s);
 }
 
@@ -71,33 +71,29 @@ void set_up_show(ShowState& s) {
     install_keyboard_hook(s);
     s.work_buffer = std::make_unique<Block>();
     s.picture_buffer = std::make_unique<Block>();
-    clear_buffer(s.screen());
+    clear_buffer(screen(s.platform));
     clear_buffer(s.work_buffer->data());
     clear_buffer(s.picture_buffer->data());
 }
 
 void show_picture(ShowState& s, const FoundFile& file) {
     s.start_position = song_position(s);
-    load_picture(s, file, s.picture_buffer->data(), 320, 200);
-    wait_retrace(s);
-    for (int i = 0; i < 256; ++i) set_colour(s, static_cast<std::uint8_t>(i), 0, 0, 0);
-    clear_buffer(s.screen());
-    write_palette(s);
-    wait_retrace(s);
-    choose_effect(s, file.name);
+    load_picture(s.io, file.path, s.picture_buffer->data(), kScreenWidth, kScreenHeight, s.palette);
+    wait_retrace(s.platform);
+    for (int i = 0; i < 256; ++i) set_colour(s.platform, static_cast<std::uint8_t>(i), 0, 0, 0);
+    clear_buffer(screen(s.platform));
+    write_palette(s.platform, s.palette);
+    wait_retrace(s.platform);
+    s.effect = choose_effect(file.name, s.waves);
     s.frame_counter = 0;
     if (s.options.observer) s.options.observer->picture_started(s, file);
     for (;;) {
-        if (s.effect_kind == 0) {
-            wait_retrace(s);
-            copy_buffer(s.picture_buffer->data(), s.screen());
-        } else {
-            draw_effect_frame(s, s.effect_kind, s.effect_param);
-        }
+        draw_effect_frame(s.effect, {s.platform, s.console, *s.picture_buffer, *s.work_buffer,
+                                     s.palette, s.waves, s.frame_counter});
         // A closed window or a signal stops the show the way Esc does.
-        if (s.escape_held == 1 || s.platform.stop_requested()) abort_show(s, "");
+        if (s.escape_held || s.platform.stop_requested()) abort_show(s, "");
         if (s.options.observer) s.options.observer->frame_drawn(s);
-        s.frame_counter = static_cast<std::uint16_t>(s.frame_counter + 1);
+        s.frame_counter = wrap16(s.frame_counter + 1);
         if (song_position(s) != s.start_position) break;
     }
     if (s.options.observer) s.options.observer->picture_ended(s);
@@ -124,9 +120,9 @@ void show_closing_text(ShowState& s, const FoundFile& file) {
 void closing(ShowState& s) {
     remove_keyboard_hook(s);
     music_shut_down(s);
-    wait_retrace(s);
-    set_text_mode(s);
-    wait_retrace(s);
+    wait_retrace(s.platform);
+    set_text_mode(s.platform);
+    wait_retrace(s.platform);
     if (auto txt = DirectorySearch(s.directory, "*.TXT").next()) {
         show_closing_text(s, *txt);
     } else {

@@ -21,7 +21,6 @@
 #include "platform/cp437.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
-#include "show/state.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
 
@@ -52,15 +51,16 @@ std::string with_line_ends(const std::vector<std::string>& lines) {
 struct DescriptionFile : ::testing::Test {
     test::TempDir dir;
     HeadlessPlatform platform;
-    ShowState s{platform, dir.path()};
+    IoStatus io;
+    Console console{platform, io};
 
     // The show calls the check in graphics mode.
-    DescriptionFile() { set_graphics_mode(s); }
+    DescriptionFile() { set_graphics_mode(platform); }
 
     // The exit code the check ended the program with, or -1 when it returned.
     int check() {
         try {
-            check_description_file(s);
+            check_description_file(Directory(dir.path()), platform, console, io);
             return -1;
         } catch (const ProgramExit& exit) {
             return exit.code;
@@ -446,13 +446,13 @@ bool file_system_has_unnamed_files(const fs::path& dir) {
 TEST_F(DescriptionFile, TheNewFileHasNoNameWhileItIsWritten) {
     if (!file_system_has_unnamed_files(dir.path())) GTEST_SKIP() << "no O_TMPFILE here";
     dir.write("file_id.diz", kHeader2 + "\r\n");
-    ReplacementFile file(s.io);
+    ReplacementFile file(io);
     file.create(dir / "file_id.diz");
     for (int i = 0; i < 2000; ++i) file.write_line("a line long enough to be flushed on the way");
-    EXPECT_EQ(s.io.pending, 0);
+    EXPECT_EQ(io.pending, 0);
     EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
     file.close();
-    EXPECT_EQ(s.io.pending, 0);
+    EXPECT_EQ(io.pending, 0);
     EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
     EXPECT_EQ(fs::file_size(dir / "file_id.diz"), 2000u * 45u);
 }

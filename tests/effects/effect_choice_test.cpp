@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.hpp"
-#include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tk {
 namespace {
@@ -25,25 +22,21 @@ class EffectChoice : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(EffectChoice, KindParameterAndTables) {
     const NameCase& c = GetParam();
-    test::TempDir dir;
-    HeadlessPlatform platform;
-    ShowState s(platform, dir.path());
-    build_wave_tables(s.waves);
-    const WaveTables start_up = s.waves;
-    s.effect_kind = 9;
-    s.effect_param = 9;
+    WaveTables waves;
+    build_wave_tables(waves);
+    const WaveTables start_up = waves;
 
     const std::string name = cp437::text(c.utf8_name);
     std::string caller_copy = name;
-    choose_effect(s, caller_copy);
+    const Effect effect = choose_effect(caller_copy, waves);
 
-    EXPECT_EQ(s.effect_kind, c.kind);
-    EXPECT_EQ(s.effect_param, c.param);
+    EXPECT_EQ(static_cast<int>(effect.kind), c.kind);
+    EXPECT_EQ(effect.param, c.param);
     EXPECT_EQ(caller_copy, name);
     WaveTables expected = start_up;
     if (c.rebuilt_with >= 0)
         rebuild_wave_tables(expected, static_cast<std::uint8_t>(c.rebuilt_with));
-    EXPECT_EQ(s.waves.run, expected.run);
+    EXPECT_EQ(waves.run, expected.run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,30 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(EffectChoice, KeywordsAreTheCodePage437Bytes) {
-    test::TempDir dir;
-    HeadlessPlatform platform;
-    ShowState s(platform, dir.path());
-    choose_effect(s, std::string("\x4D\x49\x54\x8E\x8E\x4E.PCX"));
-    EXPECT_EQ(s.effect_kind, 0);
-    EXPECT_EQ(s.effect_param, 0);
-    choose_effect(s, std::string("\x50\x59\x99\x52\x49\x49.PCX"));
-    EXPECT_EQ(s.effect_kind, 4);
-    EXPECT_EQ(s.effect_param, 4);
+    WaveTables waves;
+    EXPECT_EQ(choose_effect("\x4D\x49\x54\x8E\x8E\x4E.PCX", waves),
+              (Effect{EffectKind::plain_copy, 0}));
+    EXPECT_EQ(choose_effect("\x50\x59\x99\x52\x49\x49.PCX", waves),
+              (Effect{EffectKind::wobble, 4}));
     // The UTF-8 spelling of the same name is other bytes and falls to the name sum.
-    choose_effect(s, std::string("PY\xC3\x96RII.PCX"));
-    EXPECT_NE(s.effect_kind, 4);
+    EXPECT_NE(choose_effect("PY\xC3\x96RII.PCX", waves).kind, EffectKind::wobble);
 }
 
 TEST(EffectChoice, DefaultPlasmaKeepsTheTablesOfTheLastPlasmaPicture) {
-    test::TempDir dir;
-    HeadlessPlatform platform;
-    ShowState s(platform, dir.path());
-    build_wave_tables(s.waves);
-    choose_effect(s, "PLASMA01.PCX");
-    const WaveTables after_plasma = s.waves;
-    choose_effect(s, "PIC4.PCX");
-    EXPECT_EQ(s.effect_kind, 1);
-    EXPECT_EQ(s.waves.run, after_plasma.run);
+    WaveTables waves;
+    build_wave_tables(waves);
+    choose_effect("PLASMA01.PCX", waves);
+    const WaveTables after_plasma = waves;
+    EXPECT_EQ(choose_effect("PIC4.PCX", waves).kind, EffectKind::plasma_warp);
+    EXPECT_EQ(waves.run, after_plasma.run);
 }
 
 }  // namespace

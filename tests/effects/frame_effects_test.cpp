@@ -10,29 +10,34 @@
 #include "effects/wave_tables.hpp"
 #include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tk {
 namespace {
 
 constexpr int kArea = 64000;
 
-// A show state on the headless display in mode 13h, with both buffers.
+// What the effects work with, on the headless display in mode 13h.
 struct EffectBench {
-    test::TempDir dir;
     HeadlessPlatform platform;
-    ShowState s{platform, dir.path()};
+    IoStatus io;
+    Console console{platform, io};
+    std::unique_ptr<Block> picture_buffer = std::make_unique<Block>();
+    std::unique_ptr<Block> work_buffer = std::make_unique<Block>();
+    ColourTable palette{};
+    WaveTables waves;
+    std::uint16_t frame_counter = 0;
 
     EffectBench() {
-        s.palette_ref = &s.palette;
-        s.work_buffer = std::make_unique<Block>();
-        s.picture_buffer = std::make_unique<Block>();
-        build_wave_tables(s.waves);
-        set_graphics_mode(s);
+        build_wave_tables(waves);
+        set_graphics_mode(platform);
     }
-    std::uint8_t* picture() { return s.picture_buffer->data(); }
-    std::uint8_t* work() { return s.work_buffer->data(); }
+    std::uint8_t* picture() { return picture_buffer->data(); }
+    std::uint8_t* work() { return work_buffer->data(); }
+    std::uint8_t* screen() { return tk::screen(platform); }
+    void draw(EffectKind kind, std::uint8_t param) {
+        draw_effect_frame({kind, param}, {platform, console, *picture_buffer, *work_buffer, palette,
+                                          waves, frame_counter});
+    }
 };
 
 // Where every pixel of a frame came from: the frame is drawn twice, from a picture holding
@@ -73,7 +78,7 @@ std::uint16_t plasma_source(const WaveTables& t, int x, int y, std::uint16_t f, 
 
 TEST(PlasmaWarp, StartUpTablesWithParameterOne) {
     EffectBench b;
-    auto map = source_map(b, [&] { plasma_warp(b.s.waves, b.picture(), b.work(), 0, 1); });
+    auto map = source_map(b, [&] { plasma_warp(b.waves, b.picture(), b.work(), 0, 1); });
     EXPECT_EQ(map[0], 4184);
     EXPECT_EQ(map[320 * 199 + 319], 4249);
     EXPECT_EQ(map[320 * 179 + 14], 7);
@@ -81,18 +86,18 @@ TEST(PlasmaWarp, StartUpTablesWithParameterOne) {
 
 TEST(PlasmaWarp, TablesOfParameterThree) {
     EffectBench b;
-    rebuild_wave_tables(b.s.waves, 3);
-    auto map = source_map(b, [&] { plasma_warp(b.s.waves, b.picture(), b.work(), 0, 3); });
+    rebuild_wave_tables(b.waves, 3);
+    auto map = source_map(b, [&] { plasma_warp(b.waves, b.picture(), b.work(), 0, 3); });
     EXPECT_EQ(map[122], 1345);
 }
 
 TEST(PlasmaWarp, ZeroTablesCopyThePictureUpToFrame1000) {
     EffectBench b;
-    rebuild_wave_tables(b.s.waves, 0);
+    rebuild_wave_tables(b.waves, 0);
     for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
     for (int f = 0; f <= 1000; ++f) {
         b.work()[0] = static_cast<std::uint8_t>(~b.picture()[0]);
-        plasma_warp(b.s.waves, b.picture(), b.work(), static_cast<std::uint16_t>(f), 0);
+        plasma_warp(b.waves, b.picture(), b.work(), static_cast<std::uint16_t>(f), 0);
         ASSERT_EQ(std::memcmp(b.work(), b.picture(), kArea), 0) << "frame " << f;
     }
 }
@@ -110,16 +115,16 @@ TEST(PlasmaWarp, EveryPixelMatchesThePlainModel) {
                    Case{7, 7, 1001}, Case{5, 5, 2001}, Case{7, 7, 32700}, Case{7, 7, 32767},
                    Case{2, 2, 40000}, Case{7, 7, 65535}, Case{0, 0, 1500}}) {
         if (c.tables < 0) {
-            build_wave_tables(b.s.waves);
+            build_wave_tables(b.waves);
         } else {
-            rebuild_wave_tables(b.s.waves, static_cast<std::uint8_t>(c.tables));
+            rebuild_wave_tables(b.waves, static_cast<std::uint8_t>(c.tables));
         }
         auto map =
-            source_map(b, [&] { plasma_warp(b.s.waves, b.picture(), b.work(), c.frame, c.param); });
+            source_map(b, [&] { plasma_warp(b.waves, b.picture(), b.work(), c.frame, c.param); });
         int wrong = 0;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x) {
-                if (map[320 * y + x] != plasma_source(b.s.waves, x, y, c.frame, c.param)) ++wrong;
+                if (map[320 * y + x] != plasma_source(b.waves, x, y, c.frame, c.param)) ++wrong;
             }
         }
         EXPECT_EQ(wrong, 0) << "tables " << c.tables << " frame " << c.frame;
@@ -200,14 +205,14 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
         EffectBench b;
         for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i % 251);
         for (std::size_t i = 0; i < kPaletteBytes; ++i)
-            b.s.palette[i] = static_cast<std::uint8_t>(i % 61);
-        write_palette(b.s);
-        std::vector<std::uint8_t> before(b.s.screen(), b.s.screen() + kArea);
+            b.palette[i] = static_cast<std::uint8_t>(i % 61);
+        write_palette(b.platform, b.palette);
+        std::vector<std::uint8_t> before(b.screen(), b.screen() + kArea);
         const std::uint64_t white_hash = hash_of(before.data(), white());
-        const std::uint64_t picture_colours = hash_of(before.data(), b.s.palette);
+        const std::uint64_t picture_colours = hash_of(before.data(), b.palette);
 
         const Ticks start = b.platform.now();
-        draw_effect_frame(b.s, 2, p);
+        b.draw(EffectKind::blink, static_cast<std::uint8_t>(p));
 
         // The delay, then a retrace, the white one, the picture's colours, the frame end.
         const Ticks delay = Ticks{(p + 1u) * 50u} * kTicksPerMs;
@@ -220,8 +225,8 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
         EXPECT_EQ(whites, 1);
         EXPECT_EQ(shown[shown.size() - 2].hash, white_hash);
         EXPECT_EQ(shown.back().hash, picture_colours);
-        EXPECT_EQ(b.platform.vga().dac, b.s.palette);
-        EXPECT_EQ(std::memcmp(b.s.screen(), b.picture(), kArea), 0);
+        EXPECT_EQ(b.platform.vga().dac, b.palette);
+        EXPECT_EQ(std::memcmp(b.screen(), b.picture(), kArea), 0);
         EXPECT_EQ(std::memcmp(b.work(), b.picture(), kArea), 0);
     }
     // 400 ms at p = 7: the white refresh is the second one after the pause.
@@ -231,8 +236,8 @@ TEST(Blink, WaitsThenShowsOneWhiteRefreshThenThePicture) {
 TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
     EffectBench b;
     for (std::size_t i = 0; i < kPaletteBytes; ++i)
-        b.s.palette[i] = static_cast<std::uint8_t>(i * 5 + 1 + (i / 256) * 77);
-    const ColourTable P = b.s.palette;
+        b.palette[i] = static_cast<std::uint8_t>(i * 5 + 1 + (i / 256) * 77);
+    const ColourTable P = b.palette;
     for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 3);
     auto colour = [&](int i) {
         const ColourTable& dac = b.platform.vga().dac;
@@ -240,9 +245,9 @@ TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
     };
     using V = std::vector<int>;
 
-    b.s.frame_counter = 0;
+    b.frame_counter = 0;
     const Ticks start = b.platform.now();
-    draw_effect_frame(b.s, 3, 0);
+    b.draw(EffectKind::palette_slide, 0);
     // No pause with parameter 0: a retrace before the colours, one for the frame end.
     EXPECT_EQ(b.platform.now(), next_retrace_after(next_retrace_after(start)));
     for (int i = 0; i < 85; ++i)
@@ -251,17 +256,17 @@ TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
     EXPECT_EQ(colour(86), (V{P[2], P[3], P[4]}));
     // Colour 255 keeps what the loop gave it.
     EXPECT_EQ(colour(255), (V{P[253], P[254], P[255]}));
-    EXPECT_EQ(std::memcmp(b.s.screen(), b.picture(), kArea), 0);
-    EXPECT_EQ(b.s.palette, P);
+    EXPECT_EQ(std::memcmp(b.screen(), b.picture(), kArea), 0);
+    EXPECT_EQ(b.palette, P);
 
-    b.s.frame_counter = 1;
-    draw_effect_frame(b.s, 3, 0);
+    b.frame_counter = 1;
+    b.draw(EffectKind::palette_slide, 0);
     EXPECT_EQ(colour(0), (V{P[1], P[2], P[3]}));
     EXPECT_EQ(colour(85), (V{P[0], P[1], P[2]}));
 
     // Frame 3 moves every colour to the next one's triple; the byte index wraps at 256.
-    b.s.frame_counter = 3 + 256 * 7;
-    draw_effect_frame(b.s, 3, 0);
+    b.frame_counter = 3 + 256 * 7;
+    b.draw(EffectKind::palette_slide, 0);
     EXPECT_EQ(colour(0), (V{P[3], P[4], P[5]}));
     EXPECT_EQ(colour(84), (V{P[255], P[0], P[1]}));
 }
@@ -269,42 +274,56 @@ TEST(PaletteSlide, ColoursMoveOneByteAlongPerFrame) {
 TEST(PaletteSlide, PausesTenMillisecondsPerParameterStep) {
     EffectBench b;
     const Ticks start = b.platform.now();
-    draw_effect_frame(b.s, 3, 3);
+    b.draw(EffectKind::palette_slide, 3);
     EXPECT_EQ(b.platform.now(), next_retrace_after(next_retrace_after(start + 30 * kTicksPerMs)));
 }
 
 TEST(FrameEffects, EveryKindEndsWithARetraceAndTheWorkBufferOnScreen) {
-    for (std::uint16_t kind : {0, 1, 4, 5, 200}) {
+    // Kinds without a name of their own draw nothing but the frame end.
+    for (int kind : {1, 4, 5, 200}) {
         EffectBench b;
         for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 13 + 5);
         for (int i = 0; i < kArea; ++i) b.work()[i] = static_cast<std::uint8_t>(i * 11);
         const ColourTable dac = b.platform.vga().dac;
         std::vector<std::uint8_t> picture(b.picture(), b.picture() + kBlockSize);
-        draw_effect_frame(b.s, kind, 2);
+        b.draw(static_cast<EffectKind>(kind), 2);
         EXPECT_EQ(b.platform.now(), kTicksPerRefresh) << kind;
-        EXPECT_EQ(std::memcmp(b.s.screen(), b.work(), kArea), 0) << kind;
+        EXPECT_EQ(std::memcmp(b.screen(), b.work(), kArea), 0) << kind;
         EXPECT_EQ(std::memcmp(b.picture(), picture.data(), kBlockSize), 0) << kind;
         EXPECT_EQ(b.platform.vga().dac, dac) << kind;
         if (kind != 1 && kind != 4) {
             // Nothing composed: what the work buffer held goes to the screen.
-            EXPECT_EQ(b.s.screen()[1], 11) << kind;
+            EXPECT_EQ(b.screen()[1], 11) << kind;
         }
     }
 }
 
+TEST(FrameEffects, APlainCopyWaitsForTheRetraceAndPutsThePictureOnScreen) {
+    EffectBench b;
+    for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    for (int i = 0; i < kArea; ++i) b.work()[i] = static_cast<std::uint8_t>(i * 11);
+    const ColourTable dac = b.platform.vga().dac;
+    std::vector<std::uint8_t> work(b.work(), b.work() + kBlockSize);
+    b.draw(EffectKind::plain_copy, 2);
+    EXPECT_EQ(b.platform.now(), kTicksPerRefresh);
+    EXPECT_EQ(std::memcmp(b.screen(), b.picture(), kArea), 0);
+    EXPECT_EQ(std::memcmp(b.work(), work.data(), kBlockSize), 0);
+    EXPECT_EQ(b.platform.vga().dac, dac);
+}
+
 TEST(FrameEffects, DrawnFramesUseTheFrameCounterAndTheShowTables) {
     EffectBench b;
-    rebuild_wave_tables(b.s.waves, 5);
+    rebuild_wave_tables(b.waves, 5);
     for (int i = 0; i < kArea; ++i) b.picture()[i] = static_cast<std::uint8_t>(i * 13 + i / 320);
     std::vector<std::uint8_t> expected(kBlockSize);
     for (std::uint16_t f : {0, 9, 1234}) {
-        b.s.frame_counter = f;
-        draw_effect_frame(b.s, 1, 5);
-        plasma_warp(b.s.waves, b.picture(), expected.data(), f, 5);
-        EXPECT_EQ(std::memcmp(b.s.screen(), expected.data(), kArea), 0) << f;
-        draw_effect_frame(b.s, 4, 3);
+        b.frame_counter = f;
+        b.draw(EffectKind::plasma_warp, 5);
+        plasma_warp(b.waves, b.picture(), expected.data(), f, 5);
+        EXPECT_EQ(std::memcmp(b.screen(), expected.data(), kArea), 0) << f;
+        b.draw(EffectKind::wobble, 3);
         wobble(b.picture(), expected.data(), f, 3);
-        EXPECT_EQ(std::memcmp(b.s.screen(), expected.data(), 63680), 0) << f;
+        EXPECT_EQ(std::memcmp(b.screen(), expected.data(), 63680), 0) << f;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_raster.hpp"
 #include "export/frame_rate.hpp"
+#include "platform/text_raster.hpp"
 
 namespace tk {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/silent_output.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/silent_output.hpp"
 
 namespace tk {
 namespace {

@@ -86,7 +86,7 @@ TEST_P(MusicRefusal, EndsInTextModeWithTheErrorLineAndCode1) {
     HeadlessPlatform p;
     ShowState s(p, dir.path());
     music_set_up(s);
-    set_graphics_mode(s);
+    set_graphics_mode(p);
     FoundFile file{r.file_name, dir / r.file_name};
     EXPECT_EQ(exit_code_of([&] { start_song(s, file, r.player); }), 1);
     EXPECT_EQ(p.vga().mode, VideoMode::text);

@@ -8,8 +8,7 @@
 #include <sstream>
 
 #include "picture/loader.hpp"
-#include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
+#include "picture/screen.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tk {
@@ -92,13 +91,10 @@ struct Loaded {
 };
 
 Loaded load(const fs::path& path) {
-    HeadlessPlatform platform;
-    ShowState s(platform, path.parent_path());
-    s.palette_ref = &s.palette;
+    IoStatus io;
     Loaded out;
-    load_picture(s, FoundFile{"PEER.PCX", path}, out.block->data(), 320, 200);
-    out.palette = s.palette;
-    out.pending = s.io.pending;
+    load_picture(io, path, out.block->data(), 320, 200, out.palette);
+    out.pending = io.pending;
     return out;
 }
 

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "dos/console.hpp"
 #include "pcx_writer.hpp"
+#include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
-#include "show/state.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tk {
@@ -248,22 +249,21 @@ TEST_P(LoadPicture, FillsTheBlockAndPaletteAndNothingElse) {
     if (c.file) dir.write("PIC.PCX", *c.file);
     if (c.directory) std::filesystem::create_directory(path);
 
-    HeadlessPlatform platform;
-    ShowState s(platform, dir.path());
-    s.palette_ref = &s.palette;
-    s.palette.fill(0x77);
-    s.io.pending = c.pending_before;
+    IoStatus io;
+    ColourTable palette;
+    palette.fill(0x77);
+    io.pending = c.pending_before;
     auto guarded = std::make_unique<GuardedBlock>();
     guarded->before.fill(0x5C);
     guarded->after.fill(0x5C);
     guarded->block.fill(kUntouched);
     const int descriptors = open_descriptors();
 
-    load_picture(s, FoundFile{"PIC.PCX", path}, guarded->block.data(), 320, 200);
+    load_picture(io, path, guarded->block.data(), 320, 200, palette);
 
-    EXPECT_EQ(s.io.pending, c.pending_after);
+    EXPECT_EQ(io.pending, c.pending_after);
     EXPECT_EQ(open_descriptors(), descriptors);
-    EXPECT_EQ(s.palette, c.palette);
+    EXPECT_EQ(palette, c.palette);
     std::size_t first_wrong = kBlockSize;
     for (std::size_t i = 0; i < kBlockSize && first_wrong == kBlockSize; ++i) {
         if (guarded->block[i] != c.expected[i]) first_wrong = i;
@@ -279,17 +279,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LoadPicture, ::testing::ValuesIn(loader_cases
 TEST(LoadPicture, UnopenableFileStopsTheNextGuardedOperation) {
     test::TempDir dir;
     HeadlessPlatform platform;
-    ShowState s(platform, dir.path());
-    s.palette_ref = &s.palette;
+    IoStatus io;
+    Console console(platform, io);
+    ColourTable palette;
     auto block = std::make_unique<Block>();
-    load_picture(s, FoundFile{"GONE.PCX", dir / "GONE.PCX"}, block->data(), 320, 200);
+    load_picture(io, dir / "GONE.PCX", block->data(), 320, 200, palette);
     // Later pictures load as all 26s too, and the error stays the one of the first.
     dir.write("HERE.PCX", tools::encode_pcx(pattern_picture()));
-    load_picture(s, FoundFile{"HERE.PCX", dir / "HERE.PCX"}, block->data(), 320, 200);
+    load_picture(io, dir / "HERE.PCX", block->data(), 320, 200, palette);
     EXPECT_EQ((*block)[12345], 26);
-    EXPECT_EQ(s.io.pending, 103);
+    EXPECT_EQ(io.pending, 103);
     try {
-        s.console.check_io(0x0123);
+        console.check_io(0x0123);
         FAIL() << "no I/O error stop";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 103);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/letterbox.hpp"
 #include "platform/display_pixels.hpp"
+#include "platform/letterbox.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/text_raster.hpp"
 

@@ -13,10 +13,10 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 
+#include "export/frame_scaler.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 #include "platform/vga.hpp"
-#include "export/frame_scaler.hpp"
 #include "render/render_binary.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"

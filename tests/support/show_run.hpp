@@ -24,8 +24,8 @@ struct PictureLog : ShowObserver {
     std::vector<Entry> pictures;
 
     void picture_started(const ShowState& s, const FoundFile& f) override {
-        pictures.push_back(
-            {f.name, s.effect_kind, s.effect_param, s.start_position, s.platform.now(), 0, 0});
+        pictures.push_back({f.name, static_cast<std::uint8_t>(s.effect.kind), s.effect.param,
+                            s.start_position, s.platform.now(), 0, 0});
     }
     void frame_drawn(const ShowState&) override { ++pictures.back().frames; }
     void picture_ended(const ShowState& s) override { pictures.back().ended = s.platform.now(); }

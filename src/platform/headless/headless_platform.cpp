@@ -15,9 +15,7 @@ class HeadlessAudio : public AudioOutput {
     std::uint64_t frames_heard() const override { return frames_; }
 
     void render_until(Ticks t, const HeadlessPlatform::AudioSink& sink) {
-        // floor(t * rate / ticks per second) without overflow for any run shorter than ages.
-        std::uint64_t target = (t / kTicksPerSecond) * kAudioRate +
-                               (t % kTicksPerSecond) * kAudioRate / kTicksPerSecond;
+        const std::uint64_t target = audio_frames_in(t, kTicksPerSecond);
         while (frames_ < target) {
             std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(target - frames_, kChunk));

@@ -15,9 +15,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
+// The steady clock's time in sound frames.
+std::int64_t clock_frames() {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch());
+    return static_cast<std::int64_t>(
+        audio_frames_in(static_cast<std::uint64_t>(ns.count()), 1'000'000'000u));
 }
 
 class SdlAudioOutput : public AudioOutput {
@@ -55,10 +58,7 @@ class SdlAudioOutput : public AudioOutput {
         const std::int64_t handed = handed_before_.load(std::memory_order_acquire);
         const std::int64_t origin = origin_frames_.load(std::memory_order_acquire);
         if (handed <= 0) return 0;
-        const std::int64_t ns = now_ns();
-        const std::int64_t since_origin =
-            ns / 1'000'000'000 * kAudioRate + ns % 1'000'000'000 * kAudioRate / 1'000'000'000;
-        std::int64_t heard = std::clamp<std::int64_t>(since_origin - origin, 0, handed);
+        std::int64_t heard = std::clamp<std::int64_t>(clock_frames() - origin, 0, handed);
         // Never backwards, though the estimate jitters from one request to the next.
         std::int64_t last = last_heard_.load(std::memory_order_relaxed);
         while (heard > last &&
@@ -71,12 +71,9 @@ class SdlAudioOutput : public AudioOutput {
     static void callback(void* user, Uint8* stream, int length) {
         auto* self = static_cast<SdlAudioOutput*>(user);
         const std::size_t frames = static_cast<std::size_t>(length) / (kAudioChannels * 2);
-        const std::int64_t ns = now_ns();
-        const std::int64_t clock_frames =
-            ns / 1'000'000'000 * kAudioRate + ns % 1'000'000'000 * kAudioRate / 1'000'000'000;
         // Heard at this instant: all handed so far but the one buffer still queued.
         const std::int64_t heard_now = self->handed_ - self->buffer_frames_;
-        self->origin_frames_.store(clock_frames - heard_now, std::memory_order_release);
+        self->origin_frames_.store(clock_frames() - heard_now, std::memory_order_release);
         self->handed_before_.store(self->handed_, std::memory_order_release);
         self->source_.render(reinterpret_cast<std::int16_t*>(stream), frames);
         self->handed_ += static_cast<std::int64_t>(frames);

@@ -10,16 +10,15 @@
 #include <thread>
 
 #include "platform/cp437.hpp"
-#include "platform/letterbox.hpp"
 #include "platform/display_pixels.hpp"
+#include "platform/letterbox.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/text_raster.hpp"
+#include "platform/version.hpp"
 
 namespace tk {
 namespace {
-
-constexpr const char* kWindowTitle = "TUIKEKONE 1.72";
 
 // Set by the signal handlers, taken by the platform at its next look at the events.
 std::atomic<bool> g_interrupt{false};
@@ -75,7 +74,7 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
     fullscreen_ = fullscreen != nullptr && std::string_view(fullscreen) == "1";
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
+    window_ = SDL_CreateWindow(kVersionLine, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
                                720, flags);
     // The VGA keeps its own pace, so the renderer must not wait for the monitor.
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
