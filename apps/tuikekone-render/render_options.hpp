@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/clock.hpp"
 #include "export/frame_rate.hpp"
+#include "platform/clock.hpp"
 
 namespace tk::render {
 

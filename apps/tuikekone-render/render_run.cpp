@@ -9,13 +9,13 @@
 #include <optional>
 #include <variant>
 
-#include "music/module_loader.hpp"
 #include "dos/files.hpp"
+#include "export/frame_scaler.hpp"
+#include "music/module_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/text_raster.hpp"
 #include "png_frames.hpp"
 #include "progress.hpp"
-#include "export/frame_scaler.hpp"
 #include "render_error.hpp"
 #include "show/show.hpp"
 #include "show/state.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "output_file.hpp"
 #include "export/frame_rate.hpp"
+#include "output_file.hpp"
 
 namespace tk::render {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "music/music.hpp"
 #include "dos/files.hpp"
+#include "music/music.hpp"
 
 namespace openmpt {
 class module;
