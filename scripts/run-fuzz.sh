@@ -13,13 +13,8 @@ cmake --build $BUILD -j2 --target fuzz_cp437 fuzz_console fuzz_module fuzz_pictu
 
 SEEDS=$BUILD/seeds
 rm -rf "$SEEDS"
-mkdir -p "$SEEDS/description" $BUILD/findings
+mkdir -p $BUILD/findings
 $BUILD/make-fuzz-seeds "$SEEDS"
-# Description files: an old header, a current-looking file, a lone line feed, Ctrl-Z.
-printf '\335\334\336 ORV teki uuden demon tekee\r\nmore\r\n' >"$SEEDS/description/old"
-printf '\335\334\336 UUTTAKIN UUDEMPI VUOLASKA!\032' >"$SEEDS/description/ctrlz"
-printf 'some demo\nsecond line\r\n' >"$SEEDS/description/lf"
-printf '' >"$SEEDS/description/empty"
 
 run() {
   target=$1
@@ -40,6 +35,6 @@ run() {
 run fuzz_picture "$SEEDS/picture"
 run fuzz_description "$SEEDS/description"
 run fuzz_module "$SEEDS/module"
-run fuzz_console fuzz/seeds/console
-run fuzz_cp437 fuzz/seeds/cp437
+run fuzz_console "$SEEDS/console"
+run fuzz_cp437 "$SEEDS/cp437"
 echo "fuzzing: no fault found"

@@ -1,12 +1,13 @@
-// Writes the binary seeds of the fuzz targets (pictures and modules) from the repository's
-// own writers, so that no seed file of unknown origin is kept.
+// Writes the seeds of every fuzz target, the binary ones from the repository's own writers,
+// so that no seed file of unknown origin is kept.
 //
-//   make-fuzz-seeds DIR      writes DIR/picture/ and DIR/module/
+//   make-fuzz-seeds DIR      writes DIR/picture/, module/, description/, console/, cp437/
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "example_tune.hpp"
@@ -53,6 +54,33 @@ S3mSong small_s3m() {
     return song;
 }
 
+void write_text(const fs::path& path, std::string_view bytes) {
+    write_file(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// Description files: an old header, one ended by Ctrl-Z, a lone line feed, an empty file.
+void write_description_seeds(const fs::path& dir) {
+    fs::create_directories(dir);
+    write_text(dir / "old", "\xDD\xDC\xDE ORV teki uuden demon tekee\r\nmore\r\n");
+    write_text(dir / "ctrlz", "\xDD\xDC\xDE UUTTAKIN UUDEMPI VUOLASKA!\x1A");
+    write_text(dir / "lf", "some demo\nsecond line\r\n");
+    write_text(dir / "empty", "");
+}
+
+// Console output: control codes and an ANSI-looking escape; a code page 437 message.
+void write_console_seeds(const fs::path& dir) {
+    fs::create_directories(dir);
+    write_text(dir / "controls", "a\r\nb\x1B[31m\a\b\tc");
+    write_text(dir / "cp437", "TUIKEKONE 1.72 ei l\x94yd\x84 musiikkia!\r\n");
+}
+
+// File names as UTF-8 for the code page 437 conversion.
+void write_cp437_seeds(const fs::path& dir) {
+    fs::create_directories(dir);
+    write_text(dir / "finnish", "mit\xC3\xA4\xC3\xA4n.pcx");
+    write_text(dir / "upper", "PY\xC3\x96RII1.PCX");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,5 +106,9 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> song = encode_s3m(small_s3m());
     s3m.insert(s3m.end(), song.begin(), song.end());
     write_file(dir / "module" / "markers.s3m", s3m);
+
+    write_description_seeds(dir / "description");
+    write_console_seeds(dir / "console");
+    write_cp437_seeds(dir / "cp437");
     return 0;
 }
