@@ -8,7 +8,6 @@
 namespace tk {
 
 inline constexpr std::size_t kLogoLines = 7;
-inline constexpr std::size_t kLogoWidth = 38;
 
 // Seven lines of 38 code page 437 characters, trailing spaces included: a starry sky over
 // the system's name in a box whose sides the description file's last two lines close.

@@ -21,7 +21,6 @@ struct FrameRate {
         const unsigned __int128 per_frame = static_cast<unsigned __int128>(den) * kTicksPerSecond;
         return static_cast<std::uint64_t>((scaled + per_frame - 1) / per_frame);
     }
-    double hz() const { return double(num) / double(den); }
     bool operator==(const FrameRate&) const = default;
 };
 

@@ -69,7 +69,6 @@ class HeadlessPlatform : public Platform {
 
     // --- What happened ------------------------------------------------------------------
     const std::vector<Refresh>& refreshes() const { return refreshes_; }
-    std::uint64_t refresh_count() const { return now_ / kTicksPerRefresh; }
     int bells() const { return bells_; }
     // The lines given to report(), in order.
     const std::vector<std::string>& reports() const { return reports_; }
