@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 #include "platform/cp437.hpp"
@@ -47,6 +48,18 @@ void restore_signal_handlers() {
     sigaction(SIGTERM, &g_saved_term, nullptr);
 }
 
+// SDL falls back to these when no display can be reached; a window on them shows nothing.
+bool shows_nothing(const char* video_driver) {
+    if (video_driver == nullptr) return true;
+    const std::string_view name = video_driver;
+    return name == "offscreen" || name == "dummy";
+}
+
+bool video_driver_chosen_by_user() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen != nullptr && *chosen != '\0';
+}
+
 // Ticks are 1/25,175,000 s: 1007 ticks every 40,000 ns. Split so no product overflows.
 Ticks nanoseconds_to_ticks(std::uint64_t ns) {
     return (ns / 40000) * 1007 + (ns % 40000) * 1007 / 40000;
@@ -68,6 +81,16 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
         const std::string error = SDL_GetError();
         SDL_Quit();
         throw WindowUnavailable(error);
+    }
+    // Unseen, the show would run to its end and then wait for a key nobody can press.
+    // Such a driver is used only when asked for by name (as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!video_driver_chosen_by_user() && shows_nothing(driver)) {
+        const std::string message = "no display found (SDL could only use its \"" +
+                                    std::string(driver != nullptr ? driver : "") +
+                                    "\" video driver)";
+        SDL_Quit();
+        throw WindowUnavailable(message);
     }
 
     const char* fullscreen = std::getenv("TUIKEKONE_FULLSCREEN");

@@ -22,7 +22,8 @@ struct SDL_KeyboardEvent;
 
 namespace tk {
 
-// No window could be opened (no display, no video driver).
+// No window could be opened (no display, no video driver). A driver that shows nothing
+// (offscreen, dummy) counts as no display unless SDL_VIDEODRIVER names it.
 class WindowUnavailable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
