@@ -1,7 +1,8 @@
 #pragma once
 // The platform in a window: one SDL2 window shows the VGA at its own 70.086 Hz pace, the
 // keyboard is read from it, and Ctrl+C at the window or SIGINT at the terminal is the
-// console's Ctrl-Break.
+// console's Ctrl-Break. SIGTERM and SIGHUP ask the program to end: a stop during the show,
+// Ctrl-Break at the console.
 
 #include <chrono>
 #include <cstdint>
@@ -67,7 +68,6 @@ class SdlPlatform : public Platform {
     // part, so a retrace wait does it in the time the show would wait anyway.
     void present_captured();
     void pump_events();
-    void take_signals();
     void handle_event(const SDL_Event& event);
     void handle_key(const SDL_KeyboardEvent& key);
     void handle_text(const char* utf8);
