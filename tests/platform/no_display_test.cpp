@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "support/child_process.hpp"
@@ -16,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(NoDisplay, NoWindowIsOneLineOnStandardErrorAndExitCodeOne) {
+    // There SDL may open a real screen on the console without X or Wayland.
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a DRM device";
     test::TempDir demo;
     // A demo that would otherwise run its whole course: no name to ask, the no-music line,
     // then the hold on it.
