@@ -6,6 +6,7 @@
 #include <exception>
 #include <variant>
 
+#include "platform/standard_streams.hpp"
 #include "render_error.hpp"
 #include "render_options.hpp"
 #include "render_run.hpp"
@@ -21,6 +22,12 @@ extern "C" void on_interrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: nothing opened later may take the number of a closed standard stream.
+    if (!tk::open_closed_standard_streams()) {
+        std::fputs("tuikekone-render: a standard stream is closed and /dev/null cannot be opened\n",
+                   stderr);
+        return 1;
+    }
     using namespace tk::render;
     ParsedCommandLine parsed = parse_command_line(argc, argv);
     if (std::holds_alternative<HelpRequested>(parsed)) {

@@ -12,6 +12,7 @@
 
 #include "platform/program_exit.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/standard_streams.hpp"
 #include "show/show.hpp"
 
 namespace {
@@ -46,6 +47,12 @@ int run() {
 }  // namespace
 
 int main() {
+    // First of all: nothing opened later may take the number of a closed standard stream.
+    if (!tk::open_closed_standard_streams()) {
+        std::fputs("tuikekone: a standard stream is closed and /dev/null cannot be opened\n",
+                   stderr);
+        return 1;
+    }
     try {
         return run();
     } catch (const tk::WindowUnavailable& e) {

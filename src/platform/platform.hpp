@@ -45,8 +45,10 @@ class Platform {
     virtual std::optional<KeyPress> read_key() = 0;
     // Ctrl+C at the window or SIGINT at the terminal: the console's Ctrl-Break. Sticky.
     virtual bool break_requested() const = 0;
-    // The user asked the program to end: the window was closed, SIGTERM, or a break while
-    // the keyboard hook is installed. Sticky. The show treats it as Esc held down.
+    // The user asked the program to end: the window was closed, SIGTERM or SIGHUP, or a
+    // break while the keyboard hook is installed. Sticky. The show treats it as Esc held
+    // down. Whether a request is a stop or a break is settled by the hook as it was when
+    // the request came, not when it is looked at.
     virtual bool stop_requested() const = 0;
 
     // --- Console bell -------------------------------------------------------------------

@@ -119,6 +119,8 @@ void show_closing_text(ShowState& s, const FoundFile& file) {
 
 void closing(ShowState& s) {
     remove_keyboard_hook(s);
+    // A stop that came during the show after the last frame's test is still the show's.
+    if (s.platform.stop_requested()) abort_show(s, "");
     music_shut_down(s);
     wait_retrace(s.platform);
     set_text_mode(s.platform);

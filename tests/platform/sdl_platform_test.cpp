@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,43 @@ TEST_F(SdlPlatformTest, SigintIsABreakAtTheConsoleAndAStopDuringTheShow) {
     struct sigaction after {};
     sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A signal is judged by whether the keyboard hook was installed when it arrived, however
+// late the platform looks at it: one that came during the show and is still unseen when
+// the hook goes must not turn into a Ctrl-Break at the abort's console.
+TEST_F(SdlPlatformTest, ASignalCountsInThePhaseItArrivedIn) {
+    struct Case {
+        int signal_number;
+        bool hook;
+        bool is_break;
+        bool is_stop;
+    };
+    const Case cases[] = {
+        {SIGINT, true, false, true},  {SIGTERM, true, false, true}, {SIGHUP, true, false, true},
+        {SIGINT, false, true, false}, {SIGTERM, false, true, true}, {SIGHUP, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal_number)) +
+                     (c.hook ? " in the show" : " at the console"));
+        SdlPlatform platform;
+        struct sigaction taken {};
+        sigaction(c.signal_number, nullptr, &taken);
+        // Unhandled, it would end the test program itself.
+        ASSERT_NE(taken.sa_handler, SIG_DFL);
+        if (c.hook) platform.install_keyboard_hook([](std::uint8_t) {});
+        raise(c.signal_number);
+        if (c.hook) platform.remove_keyboard_hook();
+        EXPECT_EQ(platform.break_requested(), c.is_break);
+        EXPECT_EQ(platform.stop_requested(), c.is_stop);
+        // Looking at the events afterwards changes nothing.
+        platform.wait_retrace();
+        EXPECT_EQ(platform.break_requested(), c.is_break);
+        EXPECT_EQ(platform.stop_requested(), c.is_stop);
+    }
+    struct sigaction after {};
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 TEST_F(SdlPlatformTest, ClosingTheWindowStopsTheShowOrBreaksTheConsole) {

@@ -82,6 +82,35 @@ TEST_F(EscapeShow, AClosedWindowStopsTheShowTheWayEscDoes) {
     EXPECT_EQ(platform.vga().text.row_text(0), "TUIKEKONE 1.72 oudosti lopetettu! AUTA!!");
 }
 
+// A stop that comes in the show's last moment, after the last frame's test and while the
+// hook is still installed (a signal, the window's close button), is the show's stop too: it
+// takes the abort's road rather than being forgotten by the closing.
+TEST(StopAtTheShowsEnd, IsStillTheAbort) {
+    struct LateStopPlatform : HeadlessPlatform {
+        bool late_stop = false;
+        void remove_keyboard_hook() override {
+            late_stop = true;
+            HeadlessPlatform::remove_keyboard_hook();
+        }
+        bool stop_requested() const override {
+            return late_stop || HeadlessPlatform::stop_requested();
+        }
+    };
+    test::TempDir dir;
+    test::write_fast_mod(dir, "MOVES.MOD", 2);
+    dir.write("MITÄÄN.PCX", std::string(100, '\0'));
+    dir.write("LOPPU.TXT", "the closing text\r\n");
+    LateStopPlatform platform;
+    test::PictureLog log;
+    ShowOptions options{.skip_description_file = true, .observer = &log};
+    EXPECT_EQ(run_show(platform, dir.path(), options), 1);
+    // The picture ran its course: the stop came after its last frame.
+    ASSERT_EQ(log.pictures.size(), 1u);
+    EXPECT_NE(log.pictures[0].ended, 0u);
+    EXPECT_EQ(platform.vga().text.to_utf8(), "TUIKEKONE 1.72 oudosti lopetettu! AUTA!!\n");
+    EXPECT_FALSE(platform.audio_open());
+}
+
 struct MessageCase {
     std::string message;
     std::vector<std::string> rows;

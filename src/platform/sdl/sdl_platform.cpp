@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 #include "platform/cp437.hpp"
@@ -20,31 +22,60 @@
 namespace tk {
 namespace {
 
-// Set by the signal handlers, taken by the platform at its next look at the events.
-std::atomic<bool> g_interrupt{false};
-std::atomic<bool> g_terminate{false};
-struct sigaction g_saved_int;
-struct sigaction g_saved_term;
+// What the signals asked for, and whether the keyboard hook is installed, in one word: a
+// signal is judged by the phase it arrived in, however late the platform looks at it. One
+// that came during the show and is still unseen when the hook goes is the show's stop, not
+// a Ctrl-Break at the abort's console.
+constexpr std::uint8_t kHookInstalled = 1;
+constexpr std::uint8_t kSignalBreak = 2;
+constexpr std::uint8_t kSignalStop = 4;
+std::atomic<std::uint8_t> g_signals{0};
+static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "used in a signal handler");
+
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_saved[std::size(kHandledSignals)];
 
 extern "C" void on_signal(int number) {
-    if (number == SIGINT) g_interrupt.store(true);
-    if (number == SIGTERM) g_terminate.store(true);
+    std::uint8_t state = g_signals.load();
+    std::uint8_t next = 0;
+    do {
+        if (state & kHookInstalled) {
+            // During the show every one of them takes Esc's road.
+            next = state | kSignalStop;
+        } else {
+            // At the console each is Ctrl-Break; a request to end also cuts the waits short.
+            next = state | kSignalBreak | (number == SIGINT ? 0 : kSignalStop);
+        }
+    } while (!g_signals.compare_exchange_weak(state, next));
 }
 
 void install_signal_handlers() {
-    g_interrupt.store(false);
-    g_terminate.store(false);
+    g_signals.store(0);
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &g_saved_int);
-    sigaction(SIGTERM, &action, &g_saved_term);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &action, &g_saved[i]);
+    }
 }
 
 void restore_signal_handlers() {
-    sigaction(SIGINT, &g_saved_int, nullptr);
-    sigaction(SIGTERM, &g_saved_term, nullptr);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &g_saved[i], nullptr);
+    }
+}
+
+// SDL falls back to these when no display can be reached; a window on them shows nothing.
+bool shows_nothing(const char* video_driver) {
+    if (video_driver == nullptr) return true;
+    const std::string_view name = video_driver;
+    return name == "offscreen" || name == "dummy";
+}
+
+bool video_driver_chosen_by_user() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen != nullptr && *chosen != '\0';
 }
 
 // Ticks are 1/25,175,000 s: 1007 ticks every 40,000 ns. Split so no product overflows.
@@ -68,6 +99,16 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
         const std::string error = SDL_GetError();
         SDL_Quit();
         throw WindowUnavailable(error);
+    }
+    // Unseen, the show would run to its end and then wait for a key nobody can press.
+    // Such a driver is used only when asked for by name (as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!video_driver_chosen_by_user() && shows_nothing(driver)) {
+        const std::string message = "no display found (SDL could only use its \"" +
+                                    std::string(driver != nullptr ? driver : "") +
+                                    "\" video driver)";
+        SDL_Quit();
+        throw WindowUnavailable(message);
     }
 
     const char* fullscreen = std::getenv("TUIKEKONE_FULLSCREEN");
@@ -240,30 +281,15 @@ void SdlPlatform::hold() {
 
 // --- Events -------------------------------------------------------------------------------
 
-void SdlPlatform::take_signals() {
-    if (g_interrupt.exchange(false)) {
-        if (hook_) {
-            stop_ = true;
-        } else {
-            break_ = true;
-        }
-    }
-    if (g_terminate.exchange(false)) {
-        stop_ = true;
-        if (!hook_) break_ = true;
-    }
-}
-
 bool SdlPlatform::break_requested() const {
-    return break_ || (!hook_ && (g_interrupt.load() || g_terminate.load()));
+    return break_ || (g_signals.load() & kSignalBreak) != 0;
 }
 
 bool SdlPlatform::stop_requested() const {
-    return stop_ || g_terminate.load() || (hook_ && g_interrupt.load());
+    return stop_ || (g_signals.load() & kSignalStop) != 0;
 }
 
 void SdlPlatform::pump_events() {
-    take_signals();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
 }
@@ -366,9 +392,11 @@ void SdlPlatform::drop_typed_keys() {
 
 void SdlPlatform::install_keyboard_hook(ScanCodeHook hook) {
     hook_ = std::move(hook);
+    g_signals.fetch_or(kHookInstalled);
 }
 
 void SdlPlatform::remove_keyboard_hook() {
+    g_signals.fetch_and(std::uint8_t(~kHookInstalled));
     hook_ = nullptr;
     // What was typed at the hook is gone, as it never reached the keyboard buffer.
     drop_typed_keys();

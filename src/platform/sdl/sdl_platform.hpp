@@ -1,7 +1,8 @@
 #pragma once
 // The platform in a window: one SDL2 window shows the VGA at its own 70.086 Hz pace, the
 // keyboard is read from it, and Ctrl+C at the window or SIGINT at the terminal is the
-// console's Ctrl-Break.
+// console's Ctrl-Break. SIGTERM and SIGHUP ask the program to end: a stop during the show,
+// Ctrl-Break at the console.
 
 #include <chrono>
 #include <cstdint>
@@ -22,7 +23,8 @@ struct SDL_KeyboardEvent;
 
 namespace tk {
 
-// No window could be opened (no display, no video driver).
+// No window could be opened (no display, no video driver). A driver that shows nothing
+// (offscreen, dummy) counts as no display unless SDL_VIDEODRIVER names it.
 class WindowUnavailable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -67,7 +69,6 @@ class SdlPlatform : public Platform {
     // part, so a retrace wait does it in the time the show would wait anyway.
     void present_captured();
     void pump_events();
-    void take_signals();
     void handle_event(const SDL_Event& event);
     void handle_key(const SDL_KeyboardEvent& key);
     void handle_text(const char* utf8);
