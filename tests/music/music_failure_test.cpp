@@ -55,6 +55,11 @@ Bytes garbage() {
     return b;
 }
 
+// An S3M whose order list is stored as given.
+Bytes s3m_with_orders(std::vector<std::uint8_t> orders) {
+    return tools::encode_s3m(fixture_s3m(std::move(orders), 2, 1, 125));
+}
+
 Bytes with_byte(Bytes b, std::size_t at, std::uint8_t value) {
     b[at] = value;
     return b;
@@ -116,6 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
                 kInvalid},
         Refusal{"s3m_wrong_type", "SONG.S3M",
                 [] { return with_byte(good_s3m(), tools::kS3mTypeAt, 17); }, ModulePlayer::s3m,
+                kInvalid},
+        // Nothing to play: the song would never make a sound nor move on.
+        Refusal{"s3m_end_of_song_first", "SONG.S3M",
+                [] {
+                    return s3m_with_orders({tools::kS3mEndOrder, 0, 1});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_end_after_skips", "SONG.S3M",
+                [] {
+                    return s3m_with_orders(
+                        {tools::kS3mSkipOrder, tools::kS3mSkipOrder, tools::kS3mEndOrder, 0});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_only_skips", "SONG.S3M",
+                [] {
+                    return s3m_with_orders({tools::kS3mSkipOrder, tools::kS3mSkipOrder});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_no_orders", "SONG.S3M",
+                [] { return with_byte(with_byte(good_s3m(), 32, 0), 33, 0); }, ModulePlayer::s3m,
                 kInvalid},
         Refusal{"mod_short_header", "SONG.MOD",
                 [] { return cut(good_mod(), good_mod().size() - 1000); }, ModulePlayer::mod,

@@ -40,6 +40,22 @@ TEST(MusicHeadless, PositionChangesAtTheExactMomentTheNewPatternIsHeard) {
     music_shut_down(s);
 }
 
+TEST(MusicHeadless, ASongStartingWithSkipMarkersIsAtItsFirstPlayedEntryFromTheStart) {
+    TempDir dir;
+    dir.write("SONG.S3M", tools::encode_s3m(fixture_s3m(
+                              {tools::kS3mSkipOrder, tools::kS3mSkipOrder, 0, 1}, 2, 6, 125)));
+    HeadlessPlatform p;
+    ShowState s(p, dir.path());
+    music_set_up(s);
+    start_song(s, FoundFile{"SONG.S3M", dir / "SONG.S3M"}, ModulePlayer::s3m);
+    EXPECT_EQ(song_position(s), 2);  // before a single frame has been heard
+    p.delay_ms(7679);
+    EXPECT_EQ(song_position(s), 2);
+    p.delay_ms(1);
+    EXPECT_EQ(song_position(s), 3);
+    music_shut_down(s);
+}
+
 TEST(MusicHeadless, TheSameRunGivesTheSameSound) {
     TempDir dir;
     auto song = fixture_mod({0, 1}, 2, 1);
