@@ -2,6 +2,7 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "music/module_check.hpp"
 #include "music/module_loader.hpp"
 #include "music/music_system.hpp"
 #include "picture/screen.hpp"
@@ -30,9 +31,16 @@ void start_song(ShowState& s, const FoundFile& file, ModulePlayer player) {
     if (!s.music) music_set_up(s);
     auto loaded = load_module(file.path, player);
     if (auto* error = std::get_if<std::string>(&loaded)) music_failure(s, *error);
-    auto song =
-        std::make_unique<SongPlayer>(std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
-    s.music->play(s.platform, std::move(song));
+    bool fits = true;
+    try {
+        auto song = std::make_unique<SongPlayer>(
+            std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
+        s.music->play(s.platform, std::move(song));
+    } catch (const std::bad_alloc&) {
+        fits = false;
+    }
+    // Out of the handler: the failure exit unwinds with an exception of its own.
+    if (!fits) music_failure(s, kErrorMemory);
 }
 
 std::uint16_t song_position(ShowState& s) {

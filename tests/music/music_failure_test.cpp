@@ -1,9 +1,14 @@
 // The player's failure exit: every way a module file can be refused, and what the user sees.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
+#include "music/module_loader.hpp"
 #include "music/music.hpp"
 #include "music/song_fixtures.hpp"
 #include "picture/screen.hpp"
@@ -11,6 +16,17 @@
 #include "platform/program_exit.hpp"
 #include "show/state.hpp"
 #include "support/temp_dir.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef TK_ADDRESS_SANITIZER
+#define TK_ADDRESS_SANITIZER 0
+#endif
 
 namespace tk::test {
 namespace {
@@ -168,6 +184,95 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 ModulePlayer::s3m, kShort}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A file of `size` bytes that takes no room on the disk.
+void write_sparse(const TempDir& dir, const char* name, std::uint64_t size) {
+    std::filesystem::resize_file(dir.write(name, ""), size);
+}
+
+struct Started {
+    int exit_code;
+    std::string line;
+};
+
+Started start_song_from(const std::filesystem::path& dir, const char* name, ModulePlayer player) {
+    HeadlessPlatform p;
+    ShowState s(p, dir);
+    music_set_up(s);
+    set_graphics_mode(s);
+    const int code = exit_code_of([&] { start_song(s, FoundFile{name, dir / name}, player); });
+    EXPECT_EQ(p.vga().mode, VideoMode::text);
+    EXPECT_FALSE(p.audio_open());
+    return {code, p.vga().text.row_text(0)};
+}
+
+// Far larger than any MOD or S3M can be: refused before it is read, as the player refuses
+// a module that does not fit in memory. A file of exactly the bound is read and judged.
+TEST(MusicRefusal, AFileLargerThanAnyModuleDoesNotFitInMemory) {
+    constexpr std::uint64_t kThreeGiB = std::uint64_t{3} << 30;
+    for (auto [name, player] :
+         {std::pair{"HUGE.S3M", ModulePlayer::s3m}, std::pair{"HUGE.MOD", ModulePlayer::mod}}) {
+        for (std::uint64_t size : {kMaxModuleBytes + 1, kThreeGiB, kMaxModuleBytes}) {
+            SCOPED_TRACE(std::string(name) + " of " + std::to_string(size) + " bytes");
+            TempDir dir;
+            write_sparse(dir, name, size);
+            const Started started = start_song_from(dir.path(), name, player);
+            EXPECT_EQ(started.exit_code, 1);
+            EXPECT_EQ(started.line, size > kMaxModuleBytes
+                                        ? "MIDAS Error: Out of conventional memory"
+                                        : "MIDAS Error: Invalid module file");
+        }
+    }
+}
+
+// Any allocation that fails while a module is loaded takes the same way out: a child process
+// whose address space has too little room left for a module the size of the bound.
+TEST(MusicRefusal, AnAllocationFailureWhileLoadingDoesNotFitInMemory) {
+#if TK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's own reservations do not take an address-space limit";
+#endif
+    TempDir dir;
+    write_sparse(dir, "BIG.S3M", kMaxModuleBytes);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        std::string said = "no limit set";
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t in_use = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{in_use + (rlim_t{16} << 20), in_use + (rlim_t{16} << 20)};
+        if (pages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0) {
+            try {
+                HeadlessPlatform p;
+                ShowState s(p, dir.path());
+                music_set_up(s);
+                const int code = exit_code_of([&] {
+                    start_song(s, FoundFile{"BIG.S3M", dir / "BIG.S3M"}, ModulePlayer::s3m);
+                });
+                said = std::to_string(code) + " " + p.vga().text.row_text(0);
+            } catch (const std::bad_alloc&) {
+                said = "std::bad_alloc";
+            }
+        }
+        if (::write(report[1], said.data(), said.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(said, "1 MIDAS Error: Out of conventional memory");
+}
 
 TEST(MusicShutDown, StopsTheSoundAndASecondCallDoesNothing) {
     TempDir dir;

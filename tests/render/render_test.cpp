@@ -13,6 +13,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 
+#include "music/module_loader.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 #include "platform/vga.hpp"
@@ -411,6 +412,10 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
         test::write_fast_mod(demo, "SONG.MOD", 2);
     }
     if (which == "InvalidModule") demo.write("BROKEN.S3M", std::string(600, 'x'));
+    if (which == "HugeModule") {
+        // Sparse: larger than any module, without taking the room.
+        fs::resize_file(demo.write("HUGE.S3M", ""), kMaxModuleBytes + 1);
+    }
     demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
     fs::path dir = demo.path();
     if (which == "NoSuchDirectory") dir = demo / "nowhere";
@@ -437,14 +442,15 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
     EXPECT_EQ(test::directory_snapshot(demo.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderErrors,
-                         ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
-                                           ErrorCase{"NoMusic", "no music"},
-                                           ErrorCase{"InvalidModule",
-                                                     "BROKEN.S3M: Invalid module file"},
-                                           ErrorCase{"Unwritable", "cannot write"},
-                                           ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderErrors,
+    ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
+                      ErrorCase{"NoMusic", "no music"},
+                      ErrorCase{"InvalidModule", "BROKEN.S3M: Invalid module file"},
+                      ErrorCase{"HugeModule", "HUGE.S3M: Out of conventional memory"},
+                      ErrorCase{"Unwritable", "cannot write"},
+                      ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, ACommandLineMistakeIsAUsageError) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},
