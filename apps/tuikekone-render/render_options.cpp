@@ -50,9 +50,13 @@ Timeline (JSON):
     start_position   the song position it stays on
     start_refresh    index of the first refresh showing its first frame (the PNG of
                      that number)
-    start_s          that refresh's show time, (start_refresh + 1) / refresh_hz
-    end_s            show time at which the song had moved on and the picture ended
-                     (the stop time for a picture cut short by --seconds)
+    start_s          that refresh's show time, (start_refresh + 1) / refresh_hz:
+                     when the picture appears on the display
+    end_s            show time of the first refresh that no longer shows it, the one
+                     after the refresh with its last frame (drawn once the song had
+                     moved on); the show's end when that comes first (--seconds).
+                     The picture is on the display from start_s up to end_s, and
+                     end_s >= start_s (one refresh more for a picture of one frame)
     frames           effect frames drawn
   text_screen        the text screen's lines at the end, trailing blanks removed
   end_s              show time at which the show exited (or was stopped)
