@@ -76,14 +76,16 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
     // Every output is opened before the show, so that one that cannot be written stops the
     // render at once.
     std::optional<OutputFile> timeline_file;
-    if (o.timeline && *o.timeline != "-") timeline_file.emplace(*o.timeline);
+    if (o.timeline) timeline_file.emplace(*o.timeline, interrupted);
     std::optional<WavWriter> wav;
-    if (o.audio_wav) wav.emplace(*o.audio_wav);
+    if (o.audio_wav) wav.emplace(*o.audio_wav, interrupted);
     std::unique_ptr<PngFrames> frames;
-    if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir);
+    if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir, interrupted);
     std::unique_ptr<VideoEncoder> video;
-    if (o.video)
-        video = std::make_unique<VideoEncoder>(*o.video, o.width, o.height, o.fps, interrupted);
+    if (o.video) {
+        video = std::make_unique<VideoEncoder>(*o.video, o.container, o.width, o.height, o.fps,
+                                               interrupted);
+    }
     std::optional<FrameScaler> scaler;
     if (frames || video) scaler.emplace(o.width, o.height);
 
@@ -174,11 +176,6 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
     if (timeline_file) {
         timeline_file->write(json.data(), json.size());
         timeline_file->commit();
-    } else if (o.timeline) {
-        if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
-            std::fflush(stdout) != 0) {
-            throw RenderError("cannot write the timeline to standard output");
-        }
     }
 }
 
