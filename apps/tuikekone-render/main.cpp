@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         run_render(std::get<RenderOptions>(parsed), &g_interrupted);
         return 0;
     } catch (const Interrupted&) {
-        std::fputs("\ntuikekone-render: interrupted; nothing written\n", stderr);
+        std::fputs("\ntuikekone-render: interrupted; no partial file left\n", stderr);
         return 130;
     } catch (const RenderError& e) {
         std::fprintf(stderr, "tuikekone-render: %s\n", e.what());

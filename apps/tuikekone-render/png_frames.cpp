@@ -1,6 +1,5 @@
 #include "png_frames.hpp"
 
-#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <regex>
 
 #include "export/frame_scaler.hpp"
+#include "output_file.hpp"
 #include "render_error.hpp"
 
 namespace tk::render {
@@ -56,25 +56,6 @@ bool encode_rows(png_structp png, png_infop info, FrameScaler& image) {
     return true;
 }
 
-void write_all(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw RenderError("cannot write " + path.string() + ": " + errno_text(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            throw RenderError("cannot write " + path.string() + ": " + errno_text(error));
-        }
-        done += std::size_t(n);
-    }
-    if (::close(fd) != 0) {
-        throw RenderError("cannot write " + path.string() + ": " + errno_text(errno));
-    }
-}
-
 }  // namespace
 
 void encode_png(FrameScaler& image, std::vector<std::uint8_t>& out) {
@@ -90,7 +71,8 @@ void encode_png(FrameScaler& image, std::vector<std::uint8_t>& out) {
     if (!ok) throw RenderError("PNG encoding failed");
 }
 
-PngFrames::PngFrames(std::filesystem::path dir) : dir_(std::move(dir)) {
+PngFrames::PngFrames(std::filesystem::path dir, const volatile std::sig_atomic_t* interrupted)
+    : dir_(std::move(dir)), interrupted_(interrupted) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir_, ec)) {
         created_dir_ = std::filesystem::create_directories(dir_, ec);
@@ -105,7 +87,14 @@ PngFrames::PngFrames(std::filesystem::path dir) : dir_(std::move(dir)) {
 PngFrames::~PngFrames() {
     if (finished_) return;
     std::error_code ignored;
-    for (std::uint64_t i = 0; i < count_; ++i) std::filesystem::remove(frame_path(i), ignored);
+    for (std::uint64_t i = 0; i < count_; ++i) {
+        auto other = elsewhere_.find(i);
+        if (other == elsewhere_.end()) {
+            std::filesystem::remove(frame_path(i), ignored);
+        } else if (!other->second.empty()) {
+            std::filesystem::remove(other->second, ignored);
+        }
+    }
     if (created_dir_) std::filesystem::remove(dir_, ignored);
 }
 
@@ -117,9 +106,12 @@ std::filesystem::path PngFrames::frame_path(std::uint64_t index) const {
 
 void PngFrames::write(FrameScaler& image, bool changed) {
     if (changed || png_.empty()) encode_png(image, png_);
-    // Counted first, so that a file cut short is removed with the others.
-    const std::uint64_t index = count_++;
-    write_all(frame_path(index), png_);
+    const std::filesystem::path path = frame_path(count_);
+    OutputFile file(path, interrupted_);
+    file.write(png_.data(), png_.size());
+    file.commit();
+    if (file.written() != path) elsewhere_[count_] = file.written();
+    ++count_;
 }
 
 void PngFrames::finish() {
@@ -128,7 +120,11 @@ void PngFrames::finish() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
         const std::string name = entry.path().filename().string();
-        if (!std::regex_match(name, numbered)) continue;
+        // Only what a render writes: a link, FIFO or device of that name stays.
+        if (!std::regex_match(name, numbered) || !entry.is_regular_file(ec) ||
+            entry.is_symlink(ec)) {
+            continue;
+        }
         if (std::stoull(name.substr(0, name.size() - 4)) >= count_) {
             std::filesystem::remove(entry.path(), ec);
         }

@@ -1,8 +1,12 @@
 #pragma once
 // One PNG file per refresh in a directory, named by the refresh index (000000.png, ...).
+// Each is an output of its own: a frame's name that is a FIFO, a device or a link is
+// written as OutputFile writes those.
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace tk {
@@ -17,8 +21,9 @@ void encode_png(FrameScaler& image, std::vector<std::uint8_t>& out);
 
 class PngFrames {
   public:
-    explicit PngFrames(std::filesystem::path dir);
-    // Removes the frames written unless finish() was called.
+    explicit PngFrames(std::filesystem::path dir,
+                       const volatile std::sig_atomic_t* interrupted = nullptr);
+    // Removes the regular files written unless finish() was called.
     ~PngFrames();
     PngFrames(const PngFrames&) = delete;
     PngFrames& operator=(const PngFrames&) = delete;
@@ -27,12 +32,16 @@ class PngFrames {
     // last one, whose file bytes are written again.
     void write(FrameScaler& image, bool changed);
     std::uint64_t count() const { return count_; }
-    // Removes numbered frames of an earlier render beyond this one's last.
+    // Removes numbered frames (regular files) of an earlier render beyond this one's last.
     void finish();
 
   private:
     std::filesystem::path frame_path(std::uint64_t index) const;
     std::filesystem::path dir_;
+    const volatile std::sig_atomic_t* interrupted_;
+    // The frames not written as a regular file of their own name: the file a link led to,
+    // or nothing for one written in place.
+    std::map<std::uint64_t, std::filesystem::path> elsewhere_;
     bool created_dir_ = false;
     bool finished_ = false;
     std::uint64_t count_ = 0;

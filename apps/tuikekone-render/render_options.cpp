@@ -18,12 +18,22 @@ Outputs (any of them; with none, the timeline goes to standard output):
   --video FILE       the show with its music as a video, encoded by ffmpeg in the
                      container FILE's extension names: .mkv (H.264 and FLAC),
                      .mp4 (H.264 and AAC) or .webm (VP9 and Opus)
+  --format NAME      the video's container whatever FILE's name: mkv, mp4 or webm;
+                     needed for --video - (standard output)
   --frames DIR       one PNG per display refresh, DIR/000000.png being the first
                      refresh (shown at 1/70.086 s); numbered like start_refresh.
                      Numbered frames of an earlier render beyond the last are removed
   --audio FILE.wav   the music as the show heard it (44100 Hz, 16-bit stereo),
                      as long as the show, silent after the music has stopped
-  --timeline FILE    the pictures and their effects as JSON ('-': standard output)
+  --timeline FILE    the pictures and their effects as JSON
+
+A FILE (and each frame in DIR) that is a regular file or a new name appears only
+when complete, written under a temporary name beside it and renamed; a symbolic
+link is followed and the file it leads to is replaced, the link staying as it is.
+A FIFO, a device or /dev/stdout is written in place and never removed; '-' is
+standard output (for one output at most). A WAV written in place has FFFFFFFFh
+for its sizes (up to the end of the stream); an MP4 written in place is
+fragmented.
 
 Picture and time:
   --size WxH         size of the video and the PNG frames (default 1440x1080).
@@ -50,9 +60,13 @@ Timeline (JSON):
     start_position   the song position it stays on
     start_refresh    index of the first refresh showing its first frame (the PNG of
                      that number)
-    start_s          that refresh's show time, (start_refresh + 1) / refresh_hz
-    end_s            show time at which the song had moved on and the picture ended
-                     (the stop time for a picture cut short by --seconds)
+    start_s          that refresh's show time, (start_refresh + 1) / refresh_hz:
+                     when the picture appears on the display
+    end_s            show time of the first refresh that no longer shows it, the one
+                     after the refresh with its last frame (drawn once the song had
+                     moved on); the show's end when that comes first (--seconds).
+                     The picture is on the display from start_s up to end_s, and
+                     end_s >= start_s (one refresh more for a picture of one frame)
     frames           effect frames drawn
   text_screen        the text screen's lines at the end, trailing blanks removed
   end_s              show time at which the show exited (or was stopped)
@@ -63,11 +77,20 @@ Timeline (JSON):
 Exit status: 0 when every output was written, whatever the show's own exit code;
 1 on an error (no such directory, no music, an invalid module, an output that
 cannot be written, ffmpeg missing or failing): one line on standard error, and no
-partial output is left; 2 on a wrong command line; 130 when interrupted.
+partial file is left (what went to a FIFO, a device or standard output stays
+sent); 2 on a wrong command line; 130 when interrupted.
 )";
 }
 
 namespace {
+
+// The container a --format value or a file extension (without its dot) names.
+std::optional<VideoContainer> container_named(std::string_view name) {
+    if (name == "mkv") return VideoContainer::mkv;
+    if (name == "mp4") return VideoContainer::mp4;
+    if (name == "webm") return VideoContainer::webm;
+    return std::nullopt;
+}
 
 std::optional<int> parse_int(std::string_view s) {
     int value = 0;
@@ -80,6 +103,7 @@ std::optional<int> parse_int(std::string_view s) {
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     RenderOptions options;
+    std::optional<VideoContainer> format;
     bool have_dir = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -101,6 +125,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         if (arg == "--help" || arg == "-h") return HelpRequested{};
         if (arg == "--no-progress") {
             options.progress = false;
+        } else if (arg == "--format") {
+            auto v = take_value();
+            if (!v) return missing();
+            auto container = container_named(*v);
+            if (!container) {
+                return UsageError{"--format wants mkv, mp4 or webm, not '" + std::string(*v) + "'"};
+            }
+            format = *container;
         } else if (arg == "--video" || arg == "--frames" || arg == "--audio" ||
                    arg == "--timeline") {
             auto v = take_value();
@@ -157,11 +189,25 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         }
     }
     if (!have_dir) return UsageError{"no demo directory given"};
+    if (format && !options.video) return UsageError{"--format is the container of --video"};
+    if (options.frames_dir && *options.frames_dir == "-") {
+        return UsageError{"--frames takes a directory; '-' is none"};
+    }
+    const int to_stdout = (options.video && *options.video == "-") +
+                          (options.audio_wav && *options.audio_wav == "-") +
+                          (options.timeline && *options.timeline == "-");
+    if (to_stdout > 1) return UsageError{"only one output can go to standard output ('-')"};
     if (options.video) {
-        const std::string ext = options.video->extension().string();
-        if (ext != ".mkv" && ext != ".mp4" && ext != ".webm") {
-            return UsageError{"--video FILE must end in .mkv, .mp4 or .webm"};
+        if (*options.video == "-" && !format) {
+            return UsageError{"--video - needs --format mkv, mp4 or webm"};
         }
+        const std::string extension = options.video->extension().string();
+        auto by_name =
+            container_named(std::string_view(extension).substr(extension.empty() ? 0 : 1));
+        if (!format && !by_name) {
+            return UsageError{"--video FILE must end in .mkv, .mp4 or .webm (or give --format)"};
+        }
+        options.container = format ? *format : *by_name;
         if (options.width % 2 != 0 || options.height % 2 != 0) {
             return UsageError{"--video needs an even width and height"};
         }

@@ -12,12 +12,15 @@
 
 namespace tk::render {
 
+enum class VideoContainer { mkv, mp4, webm };
+
 struct RenderOptions {
     std::filesystem::path demo_dir;
+    // For the video, the audio and the timeline "-" is standard output.
     std::optional<std::filesystem::path> video;
+    VideoContainer container = VideoContainer::mkv;
     std::optional<std::filesystem::path> frames_dir;
     std::optional<std::filesystem::path> audio_wav;
-    // "-" is standard output.
     std::optional<std::string> timeline;
     int width = 1440;
     int height = 1080;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <libopenmpt/libopenmpt.hpp>  // the checked module is freed here
 #include <limits>
 #include <memory>
@@ -45,17 +46,15 @@ void check_music(const std::filesystem::path& dir_path) {
     if (!std::filesystem::is_directory(dir_path, ec)) {
         throw RenderError(dir_path.string() + ": not a directory");
     }
-    Directory dir(dir_path);
-    ModulePlayer player = ModulePlayer::s3m;
-    std::optional<FoundFile> music = DirectorySearch(dir, "*.S3M").next();
-    if (!music) {
-        player = ModulePlayer::mod;
-        music = DirectorySearch(dir, "*.MOD").next();
+    const Directory dir(dir_path);
+    if (const int error = dir.listing_error()) {
+        throw RenderError(dir_path.string() + ": " + std::strerror(error));
     }
+    const std::optional<MusicFile> music = find_music(dir);
     if (!music) throw RenderError(dir_path.string() + ": no music (no *.S3M or *.MOD file)");
-    LoadedModule module = load_module(music->path, player);
+    LoadedModule module = load_module(music->file.path, music->player);
     if (auto* error = std::get_if<std::string>(&module)) {
-        throw RenderError(music->path.string() + ": " + *error);
+        throw RenderError(music->file.path.string() + ": " + *error);
     }
 }
 
@@ -76,14 +75,16 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
     // Every output is opened before the show, so that one that cannot be written stops the
     // render at once.
     std::optional<OutputFile> timeline_file;
-    if (o.timeline && *o.timeline != "-") timeline_file.emplace(*o.timeline);
+    if (o.timeline) timeline_file.emplace(*o.timeline, interrupted);
     std::optional<WavWriter> wav;
-    if (o.audio_wav) wav.emplace(*o.audio_wav);
+    if (o.audio_wav) wav.emplace(*o.audio_wav, interrupted);
     std::unique_ptr<PngFrames> frames;
-    if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir);
+    if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir, interrupted);
     std::unique_ptr<VideoEncoder> video;
-    if (o.video)
-        video = std::make_unique<VideoEncoder>(*o.video, o.width, o.height, o.fps, interrupted);
+    if (o.video) {
+        video = std::make_unique<VideoEncoder>(*o.video, o.container, o.width, o.height, o.fps,
+                                               interrupted);
+    }
     std::optional<FrameScaler> scaler;
     if (frames || video) scaler.emplace(o.width, o.height);
 
@@ -174,11 +175,6 @@ void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interr
     if (timeline_file) {
         timeline_file->write(json.data(), json.size());
         timeline_file->commit();
-    } else if (o.timeline) {
-        if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() ||
-            std::fflush(stdout) != 0) {
-            throw RenderError("cannot write the timeline to standard output");
-        }
     }
 }
 

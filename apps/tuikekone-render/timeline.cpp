@@ -1,5 +1,6 @@
 #include "timeline.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -22,9 +23,10 @@ void TimelineRecorder::frame_drawn(const ShowState& s) {
     const Ticks now = s.platform.now();
     if (now > limit_ || pictures_.empty()) return;
     PictureRecord& p = pictures_.back();
+    // A frame drawn at time t reaches the display with the next refresh after t.
+    p.last_refresh = next_retrace_after(now) / kTicksPerRefresh - 1;
     if (!p.first_frame_drawn) {
-        // A frame drawn at time t reaches the display with the next refresh after t.
-        p.start_refresh = next_retrace_after(now) / kTicksPerRefresh - 1;
+        p.start_refresh = p.last_refresh;
         p.first_frame_drawn = true;
     }
     ++p.frames;
@@ -62,7 +64,9 @@ std::string timeline_json(const std::vector<PictureRecord>& pictures, const Time
         entry["start_position"] = p.start_position;
         entry["start_refresh"] = p.start_refresh;
         entry["start_s"] = seconds(shown);
-        entry["end_s"] = seconds(p.ended.value_or(end.end));
+        Ticks gone = end.end;
+        if (p.ended) gone = std::min(gone, (p.last_refresh + 2) * kTicksPerRefresh);
+        entry["end_s"] = seconds(gone);
         entry["frames"] = p.frames;
         list.push_back(std::move(entry));
     }

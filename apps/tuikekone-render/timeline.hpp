@@ -18,8 +18,9 @@ struct PictureRecord {
     std::uint8_t effect_param = 0;
     std::uint16_t start_position = 0;
     std::uint64_t start_refresh = 0;  // index: refresh k is index k - 1
+    std::uint64_t last_refresh = 0;   // the refresh that shows its latest frame
     bool first_frame_drawn = false;
-    std::optional<Ticks> ended;
+    std::optional<Ticks> ended;  // when the show saw the song move on
     std::uint64_t frames = 0;
 };
 
@@ -47,8 +48,11 @@ struct TimelineEnd {
     const TextScreen* text = nullptr;
 };
 
-// The timeline as JSON text, ending with a newline. Pictures whose first frame was never
-// shown before the end are left out.
+// The timeline as JSON text, ending with a newline. A picture is on the display from the
+// refresh that shows its first frame up to the refresh after the one that shows its last
+// (whatever follows a picture, the blackout of the next or the text screen, waits for a
+// retrace first), or up to the end. Pictures whose first frame was never shown before the
+// end are left out.
 std::string timeline_json(const std::vector<PictureRecord>& pictures, const TimelineEnd& end);
 
 }  // namespace tk::render

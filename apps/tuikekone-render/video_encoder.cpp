@@ -80,21 +80,30 @@ void PipeQueue::close_pipe() {
 
 namespace {
 
-std::vector<std::string> codec_arguments(const std::string& extension) {
+// `seekable`: ffmpeg may go back over what it wrote (an MP4 then gets its index at the
+// front); else every byte is written once, in order (an MP4 in fragments).
+std::vector<std::string> codec_arguments(VideoContainer container, bool seekable) {
     const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset",  "veryfast",
                                            "-crf", "18",      "-pix_fmt", "yuv420p"};
     std::vector<std::string> args;
-    if (extension == ".webm") {
-        args = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",        "-row-mt",
-                "1",    "-crf",       "32",        "-b:v",     "0",         "-pix_fmt", "yuv420p",
-                "-c:a", "libopus",    "-b:a",      "128k",     "-f",        "webm"};
-    } else if (extension == ".mp4") {
-        args = h264;
-        args.insert(args.end(),
-                    {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
-    } else {
-        args = h264;
-        args.insert(args.end(), {"-c:a", "flac", "-f", "matroska"});
+    switch (container) {
+        case VideoContainer::webm:
+            args = {"-c:v",    "libvpx-vp9", "-deadline", "realtime", "-cpu-used",
+                    "8",       "-row-mt",    "1",         "-crf",     "32",
+                    "-b:v",    "0",          "-pix_fmt",  "yuv420p",  "-c:a",
+                    "libopus", "-b:a",       "128k",      "-f",       "webm"};
+            break;
+        case VideoContainer::mp4:
+            args = h264;
+            args.insert(args.end(),
+                        {"-c:a", "aac", "-b:a", "192k", "-movflags",
+                         seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof",
+                         "-f", "mp4"});
+            break;
+        case VideoContainer::mkv:
+            args = h264;
+            args.insert(args.end(), {"-c:a", "flac", "-f", "matroska"});
+            break;
     }
     return args;
 }
@@ -105,9 +114,10 @@ void set_nonblocking(int fd) {
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int height, FrameRate rate,
+VideoEncoder::VideoEncoder(const std::filesystem::path& path, VideoContainer container, int width,
+                           int height, FrameRate rate,
                            const volatile std::sig_atomic_t* interrupted)
-    : out_(path, false),
+    : out_(path, interrupted),
       frame_bytes_(std::size_t(width) * std::size_t(height) * 3),
       interrupted_(interrupted) {
     auto ffmpeg = find_ffmpeg();
@@ -156,8 +166,11 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int hei
                                      "1:a",
                                      "-map_metadata",
                                      "-1"};
-    for (std::string& a : codec_arguments(path.extension().string())) args.push_back(std::move(a));
-    args.insert(args.end(), {"-fflags", "+bitexact", out_.temp_path().string()});
+    for (std::string& a : codec_arguments(container, !out_.in_place())) {
+        args.push_back(std::move(a));
+    }
+    args.insert(args.end(),
+                {"-fflags", "+bitexact", out_.in_place() ? "pipe:1" : out_.temp_path().string()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -174,6 +187,8 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int hei
     }
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const int log_fd = ::fileno(log_);
+    // ffmpeg opens a regular file by its name itself; it needs no descriptor of it.
+    const int out_fd = out_.in_place() ? out_.descriptor() : null_fd;
     pid_ = ::fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec. Its own process group keeps a
@@ -183,9 +198,10 @@ VideoEncoder::VideoEncoder(const std::filesystem::path& path, int width, int hei
         const int a = ::fcntl(audio_pipe[0], F_DUPFD, 10);
         const int n = ::fcntl(null_fd, F_DUPFD, 10);
         const int l = ::fcntl(log_fd, F_DUPFD, 10);
-        if (v < 0 || a < 0 || n < 0 || l < 0) ::_exit(127);
+        const int o = ::fcntl(out_fd, F_DUPFD, 10);
+        if (v < 0 || a < 0 || n < 0 || l < 0 || o < 0) ::_exit(127);
         ::dup2(n, 0);
-        ::dup2(n, 1);
+        ::dup2(o, 1);
         ::dup2(l, 2);
         ::dup2(v, 3);
         ::dup2(a, 4);

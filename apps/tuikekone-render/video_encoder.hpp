@@ -1,6 +1,8 @@
 #pragma once
 // The video file: Debian's ffmpeg, started by this program, fed raw RGB frames on one pipe
-// and the music as 16-bit stereo on another.
+// and the music as 16-bit stereo on another. ffmpeg writes a regular file under the
+// output's temporary name; an output written in place (a FIFO, a device, standard output)
+// it is handed as its standard output, in a form that needs no going back.
 
 #include <sys/types.h>
 
@@ -14,6 +16,8 @@
 
 #include "export/frame_rate.hpp"
 #include "output_file.hpp"
+#include "export/frame_rate.hpp"
+#include "render_options.hpp"
 
 namespace tk::render {
 
@@ -40,9 +44,10 @@ class PipeQueue {
 class VideoEncoder {
   public:
     // `interrupted` turning non-zero while the encoder waits for ffmpeg throws Interrupted.
-    VideoEncoder(const std::filesystem::path& path, int width, int height, FrameRate rate,
-                 const volatile std::sig_atomic_t* interrupted);
-    // Stops ffmpeg and removes the partial file unless finish() was called.
+    VideoEncoder(const std::filesystem::path& path, VideoContainer container, int width, int height,
+                 FrameRate rate, const volatile std::sig_atomic_t* interrupted);
+    // Stops ffmpeg and removes the partial file (not written in place) unless finish() was
+    // called.
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cerrno>
 
 #include "platform/audio.hpp"
 #include "render_error.hpp"
@@ -25,17 +24,21 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path) : out_(path) {
-    write_header(0);
+WavWriter::WavWriter(const std::filesystem::path& path,
+                     const volatile std::sig_atomic_t* interrupted)
+    : out_(path, interrupted) {
+    const auto h = header(out_.in_place() ? std::nullopt : std::optional<std::uint32_t>(0));
+    out_.write(h.data(), h.size());
 }
 
-void WavWriter::write_header(std::uint32_t data_bytes) {
+std::array<std::uint8_t, 44> WavWriter::header(std::optional<std::uint32_t> data_bytes) {
+    constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
     std::array<std::uint8_t, 44> h{};
     auto tag = [&](std::size_t at, const char* t) {
         for (int i = 0; i < 4; ++i) h[at + i] = std::uint8_t(t[i]);
     };
     tag(0, "RIFF");
-    put32(&h[4], 36 + data_bytes);
+    put32(&h[4], data_bytes ? 36 + *data_bytes : kUnknown);
     tag(8, "WAVE");
     tag(12, "fmt ");
     put32(&h[16], 16);
@@ -46,8 +49,8 @@ void WavWriter::write_header(std::uint32_t data_bytes) {
     put16(&h[32], kBytesPerFrame);
     put16(&h[34], 16);
     tag(36, "data");
-    put32(&h[40], data_bytes);
-    out_.write(h.data(), h.size());
+    put32(&h[40], data_bytes ? *data_bytes : kUnknown);
+    return h;
 }
 
 void WavWriter::write(const std::int16_t* frames, std::size_t count) {
@@ -69,10 +72,10 @@ void WavWriter::write_silence(std::size_t count) {
 }
 
 void WavWriter::finish() {
-    if (std::fseek(out_.file(), 0, SEEK_SET) != 0) {
-        throw RenderError("cannot write " + out_.path().string() + ": " + errno_text(errno));
+    if (!out_.in_place()) {
+        const auto h = header(static_cast<std::uint32_t>(frames_ * kBytesPerFrame));
+        out_.write_at(0, h.data(), h.size());
     }
-    write_header(static_cast<std::uint32_t>(frames_ * kBytesPerFrame));
     out_.commit();
 }
 

@@ -61,10 +61,16 @@ std::filesystem::path Directory::path_for(std::string_view name) const {
     return root_ / cp437::to_utf8(name);
 }
 
+int Directory::listing_error() const {
+    DIR* dir = ::opendir(root_.c_str());
+    if (dir == nullptr) return errno;
+    ::closedir(dir);
+    return 0;
+}
+
 DirectorySearch::DirectorySearch(const Directory& dir, std::string_view pattern)
     : root_(dir.root()), extension_(dos_upper(extension_of(pattern))) {
     handle_ = ::opendir(root_.c_str());
-    if (handle_ == nullptr) error_ = errno;
 }
 
 DirectorySearch::~DirectorySearch() {

@@ -26,6 +26,9 @@ class Directory {
     std::optional<std::filesystem::path> find_existing(std::string_view name) const;
     // Where a new file of that name goes: the existing one's path when there is one.
     std::filesystem::path path_for(std::string_view name) const;
+    // Why the directory cannot be listed (an errno value), 0 when it can. A search of a
+    // directory that cannot be listed finds nothing, as on DOS.
+    int listing_error() const;
 
   private:
     std::filesystem::path root_;
@@ -42,15 +45,11 @@ class DirectorySearch {
     DirectorySearch& operator=(const DirectorySearch&) = delete;
 
     std::optional<FoundFile> next();
-    // Why the directory could not be listed (an errno value), 0 when it could. A search
-    // of a directory that cannot be listed finds nothing, as on DOS.
-    int error() const { return error_; }
 
   private:
     std::filesystem::path root_;
     std::string extension_;  // upper case, code page 437, without the dot
     DIR* handle_ = nullptr;
-    int error_ = 0;
 };
 
 }  // namespace tk

@@ -13,6 +13,18 @@ constexpr std::size_t kModSamples = 31;
 constexpr std::size_t kModRows = 64;
 
 constexpr std::size_t kS3mHeader = 96;
+constexpr std::uint8_t kS3mSkipOrder = 254;
+constexpr std::uint8_t kS3mEndOrder = 255;
+
+// Whether the song reaches a pattern: the player passes over skip markers and stops at the
+// end marker. A song that reaches none never makes a sound nor moves on.
+bool s3m_has_playable_order(std::span<const std::uint8_t> orders) {
+    for (std::uint8_t o : orders) {
+        if (o == kS3mEndOrder) return false;
+        if (o != kS3mSkipOrder) return true;
+    }
+    return false;
+}
 
 std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
@@ -59,6 +71,7 @@ std::optional<std::string> check_s3m(std::span<const std::uint8_t> b) {
     const std::size_t patterns = le16(b, 36);
     const std::size_t pointers = kS3mHeader + orders;
     if (b.size() < pointers + 2 * (instruments + patterns)) return kErrorShort;
+    if (!s3m_has_playable_order(b.subspan(kS3mHeader, orders))) return kErrorInvalid;
 
     for (std::size_t i = 0; i < instruments; ++i) {
         const std::size_t at = 16u * le16(b, pointers + 2 * i);

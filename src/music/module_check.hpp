@@ -23,6 +23,7 @@ inline constexpr std::size_t kModPatternsAt = 1084;
 inline constexpr const char* kErrorNoFile = "File does not exist";
 inline constexpr const char* kErrorInvalid = "Invalid module file";
 inline constexpr const char* kErrorShort = "Unexpected end of file";
+inline constexpr const char* kErrorMemory = "Out of conventional memory";
 
 // Nothing when the bytes look like a whole module for that player, else the error text.
 std::optional<std::string> check_module(std::span<const std::uint8_t> bytes, ModulePlayer player);

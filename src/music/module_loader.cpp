@@ -1,9 +1,14 @@
 #include "music/module_loader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -32,19 +37,53 @@ void as_scream_tracker(std::vector<std::uint8_t>& bytes) {
     if (bytes[kS3mTempoAt] <= 32) bytes[kS3mTempoAt] = 125;
 }
 
-}  // namespace
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
 
-LoadedModule load_module(const std::filesystem::path& path, ModulePlayer player) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::string(kErrorNoFile);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string(kErrorNoFile);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-    if (file.bad()) return std::string(kErrorNoFile);
-    return load_module(std::move(bytes), player);
+  private:
+    int fd_;
+};
+
+// The whole file, or the error text. A file larger than the bound is refused before a
+// buffer is taken for it; one that grows while it is read is caught by the count.
+std::optional<std::string> read_module_file(const std::filesystem::path& path,
+                                            std::vector<std::uint8_t>& bytes) {
+    // Not blocking: a FIFO put in the file's place is refused, not waited on.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::string(kErrorNoFile);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxModuleBytes) {
+        return std::string(kErrorMemory);
+    }
+    // One byte more than the size, so that the end is seen by the read that follows it.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
+    while (true) {
+        if (done == bytes.size()) {
+            if (done > kMaxModuleBytes) return std::string(kErrorMemory);
+            bytes.resize(std::min<std::size_t>(2 * done, kMaxModuleBytes + 1));
+        }
+        const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::string(kErrorNoFile);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return std::nullopt;
 }
 
-LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player) {
+// The player's reading of checked bytes; an allocation failure is left to the caller.
+LoadedModule load_checked(std::vector<std::uint8_t> bytes, ModulePlayer player) {
     if (auto error = check_module(bytes, player)) return *error;
     // The copy the player gets is changed where libopenmpt's reading of a file differs
     // from the original players'.
@@ -58,6 +97,8 @@ LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player) {
     try {
         std::ostringstream log;  // the library's warnings are of no use to the show
         module = std::make_unique<openmpt::module>(bytes, log);
+    } catch (const std::bad_alloc&) {
+        throw;  // a module that does not fit, not one the player refuses
     } catch (const std::exception&) {
         return std::string(kErrorInvalid);
     }
@@ -69,6 +110,26 @@ LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player) {
     // Undithered output: the same bytes on every run and every machine.
     module->ctl_set_integer("dither", 0);
     return module;
+}
+
+}  // namespace
+
+LoadedModule load_module(const std::filesystem::path& path, ModulePlayer player) {
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (auto error = read_module_file(path, bytes)) return *error;
+        return load_module(std::move(bytes), player);
+    } catch (const std::bad_alloc&) {
+        return std::string(kErrorMemory);
+    }
+}
+
+LoadedModule load_module(std::vector<std::uint8_t> bytes, ModulePlayer player) {
+    try {
+        return load_checked(std::move(bytes), player);
+    } catch (const std::bad_alloc&) {
+        return std::string(kErrorMemory);
+    }
 }
 
 }  // namespace tk

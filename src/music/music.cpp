@@ -1,46 +1,64 @@
 #include "music/music.hpp"
 
 #include <libopenmpt/libopenmpt.hpp>
+#include <string>
 
+#include "music/module_check.hpp"
 #include "music/module_loader.hpp"
-#include "music/music_system.hpp"
+#include "music/song_player.hpp"
 #include "picture/screen.hpp"
 #include "platform/program_exit.hpp"
-#include "show/state.hpp"
 
 namespace tk {
-namespace {
+
+std::optional<MusicFile> find_music(const Directory& dir) {
+    if (auto s3m = DirectorySearch(dir, "*.S3M").next()) return MusicFile{*s3m, ModulePlayer::s3m};
+    if (auto mod = DirectorySearch(dir, "*.MOD").next()) return MusicFile{*mod, ModulePlayer::mod};
+    return std::nullopt;
+}
+
+Music::Music(Platform& platform, Console& console) : platform_(platform), console_(console) {}
+
+Music::~Music() {
+    shut_down();
+}
 
 // The player's own failure exit: everything of the music is closed, the display goes to
 // text mode and the error is shown. The exit code is 1: the program did not do its job.
-[[noreturn]] void music_failure(ShowState& s, const std::string& text) {
-    if (s.music) s.music->close();
-    set_text_mode(s.platform);
-    s.console.write_line("MIDAS Error: " + text);
+void Music::fail(const char* text) {
+    shut_down();
+    set_text_mode(platform_);
+    console_.write_line(std::string("MIDAS Error: ") + text);
     throw ProgramExit{1};
 }
 
-}  // namespace
-
-void music_set_up(ShowState& s) {
-    s.music = std::make_unique<MusicSystem>();
-}
-
-void start_song(ShowState& s, const FoundFile& file, ModulePlayer player) {
-    if (!s.music) music_set_up(s);
+void Music::start_song(const FoundFile& file, ModulePlayer player) {
     auto loaded = load_module(file.path, player);
-    if (auto* error = std::get_if<std::string>(&loaded)) music_failure(s, *error);
-    auto song =
-        std::make_unique<SongPlayer>(std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
-    s.music->play(s.platform, std::move(song));
+    if (auto* error = std::get_if<std::string>(&loaded)) fail(error->c_str());
+    shut_down();
+    bool fits = true;
+    try {
+        song_ = std::make_unique<SongPlayer>(
+            std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
+        output_ = platform_.open_audio(*song_);
+        closed_ = false;
+    } catch (const std::bad_alloc&) {
+        fits = false;
+    }
+    // Out of the handler: the failure exit unwinds with an exception of its own.
+    if (!fits) fail(kErrorMemory);
 }
 
-std::uint16_t song_position(ShowState& s) {
-    return s.music ? s.music->position() : 0;
+std::uint16_t Music::position() const {
+    if (!song_ || !output_) return 0;
+    return song_->order_at(output_->frames_heard());
 }
 
-void music_shut_down(ShowState& s) {
-    if (s.music) s.music->close();
+void Music::shut_down() {
+    if (closed_) return;
+    output_.reset();
+    song_.reset();
+    closed_ = true;
 }
 
 }  // namespace tk

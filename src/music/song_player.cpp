@@ -14,16 +14,16 @@ constexpr std::uint64_t kProbeWindow = 2;
 
 SongPlayer::SongPlayer(std::unique_ptr<openmpt::module> module) : module_(std::move(module)) {
     tick_length_ = tick_length();
+    // The first frame is rendered now, before any output exists: the player settles on the
+    // entry the song really starts at (past skip markers), and the show reads that position
+    // from the moment the song starts, not a 0 that nothing plays.
+    produce(ahead_, 1);
 }
 
 SongPlayer::~SongPlayer() = default;
 
 void SongPlayer::render(std::int16_t* out, std::size_t frames) {
     if (frames == 0) return;
-    if (!have_ahead_) {
-        produce(ahead_, 1);
-        have_ahead_ = true;
-    }
     std::copy(ahead_, ahead_ + kAudioChannels, out);
     produce(out + kAudioChannels, frames - 1);
     produce(ahead_, 1);

@@ -18,7 +18,8 @@ namespace tk {
 
 class SongPlayer : public AudioSource {
   public:
-    // Takes a loaded module, set to play for ever.
+    // Takes a loaded module, set to play for ever, and renders its first frame: from then
+    // on order_at() names the entry the song starts at.
     explicit SongPlayer(std::unique_ptr<openmpt::module> module);
     ~SongPlayer() override;
 
@@ -48,7 +49,6 @@ class SongPlayer : public AudioSource {
     // One frame is always rendered ahead of what has been handed out, so that the position
     // of the frame that comes next is known before it is heard.
     std::int16_t ahead_[kAudioChannels] = {};
-    bool have_ahead_ = false;
 };
 
 }  // namespace tk

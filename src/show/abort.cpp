@@ -1,6 +1,5 @@
 #include "show/abort.hpp"
 
-#include "music/music.hpp"
 #include "picture/screen.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/version.hpp"
@@ -32,7 +31,7 @@ void abort_show(ShowState& s, std::string_view message) {
     s.console.text_colour(kLightCyan);
     // Not guarded: a pending error only drops these lines.
     s.console.write_line(std::string(kVersionLine) + " oudosti lopetettu! AUTA!! ");
-    music_shut_down(s);
+    s.shut_down_music();
     if (message.size() > 1) {
         s.console.text_colour(kLightRed);
         s.console.write_line();
@@ -44,7 +43,7 @@ void abort_show(ShowState& s, std::string_view message) {
 }
 
 void exit_without_music(ShowState& s) {
-    music_shut_down(s);
+    s.shut_down_music();
     throw ProgramExit{1};
 }
 

@@ -33,7 +33,7 @@ enum Site : std::uint16_t {
 
 void start_up(ShowState& s) {
     if (s.platform.vga().mode != VideoMode::text) set_text_mode(s.platform);
-    music_set_up(s);
+    s.music.emplace(s.platform, s.console);
     std::optional<std::string> pause = s.platform.environment("VUOLASKA.TEXT");
     s.short_pause = pause && *pause == "OFF";
     build_wave_tables(s.waves);
@@ -45,18 +45,13 @@ void start_up(ShowState& s) {
 }
 
 void choose_music(ShowState& s) {
-    DirectorySearch first_search(s.directory, "*.S3M");
-    if (first_search.error() != 0) {
+    if (const int error = s.directory.listing_error()) {
         // The show goes on as DOS would, finding nothing; the user learns why.
         s.platform.report("cannot read the directory " + s.directory.root().string() + ": " +
-                          std::strerror(first_search.error()));
+                          std::strerror(error));
     }
-    if (auto s3m = first_search.next()) {
-        start_song(s, *s3m, ModulePlayer::s3m);
-        return;
-    }
-    if (auto mod = DirectorySearch(s.directory, "*.MOD").next()) {
-        start_song(s, *mod, ModulePlayer::mod);
+    if (auto music = find_music(s.directory)) {
+        s.music->start_song(music->file, music->player);
         return;
     }
     set_text_mode(s.platform);
@@ -77,7 +72,7 @@ void set_up_show(ShowState& s) {
 }
 
 void show_picture(ShowState& s, const FoundFile& file) {
-    s.start_position = song_position(s);
+    s.start_position = s.song_position();
     load_picture(s.io, file.path, s.picture_buffer->data(), kScreenWidth, kScreenHeight, s.palette);
     wait_retrace(s.platform);
     for (int i = 0; i < 256; ++i) set_colour(s.platform, static_cast<std::uint8_t>(i), 0, 0, 0);
@@ -94,7 +89,7 @@ void show_picture(ShowState& s, const FoundFile& file) {
         if (s.escape_held || s.platform.stop_requested()) abort_show(s, "");
         if (s.options.observer) s.options.observer->frame_drawn(s);
         s.frame_counter = wrap16(s.frame_counter + 1);
-        if (song_position(s) != s.start_position) break;
+        if (s.song_position() != s.start_position) break;
     }
     if (s.options.observer) s.options.observer->picture_ended(s);
 }
@@ -121,7 +116,7 @@ void closing(ShowState& s) {
     remove_keyboard_hook(s);
     // A stop that came during the show after the last frame's test is still the show's.
     if (s.platform.stop_requested()) abort_show(s, "");
-    music_shut_down(s);
+    s.shut_down_music();
     wait_retrace(s.platform);
     set_text_mode(s.platform);
     wait_retrace(s.platform);
@@ -152,7 +147,7 @@ int run_show(ShowState& s) {
         // console) still give the keyboard and the sound back.
         remove_keyboard_hook(s);
         try {
-            music_shut_down(s);
+            s.shut_down_music();
         } catch (const ProgramExit&) {
             // Already on the way out with the first exit's code.
         }

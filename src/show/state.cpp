@@ -1,7 +1,5 @@
 #include "show/state.hpp"
 
-#include "music/music_system.hpp"
-
 namespace tk {
 
 ShowState::ShowState(Platform& p, std::filesystem::path dir, ShowOptions opts)

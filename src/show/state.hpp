@@ -5,20 +5,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "dos/console.hpp"
 #include "dos/files.hpp"
 #include "dos/io_status.hpp"
 #include "effects/effect.hpp"
 #include "effects/wave_tables.hpp"
+#include "music/music.hpp"
 #include "picture/screen.hpp"
 #include "platform/platform.hpp"
 #include "platform/vga.hpp"
 #include "show/observer.hpp"
 
 namespace tk {
-
-class MusicSystem;
 
 struct ShowOptions {
     // Leave the description file alone (a rendering never asks for a demo's name).
@@ -53,7 +53,15 @@ struct ShowState {
     bool escape_held = false;
     bool keyboard_hook_installed = false;
 
-    std::unique_ptr<MusicSystem> music;
+    // Made by the music set-up at start-up.
+    std::optional<Music> music;
+
+    // The order-list position being heard; 0 before the music is set up.
+    std::uint16_t song_position() const { return music ? music->position() : 0; }
+    // The music shut-down; nothing when it was never set up.
+    void shut_down_music() {
+        if (music) music->shut_down();
+    }
 };
 
 }  // namespace tk

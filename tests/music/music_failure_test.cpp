@@ -1,16 +1,32 @@
 // The player's failure exit: every way a module file can be refused, and what the user sees.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
+#include "dos/console.hpp"
+#include "music/module_loader.hpp"
 #include "music/music.hpp"
 #include "music/song_fixtures.hpp"
 #include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
-#include "show/state.hpp"
 #include "support/temp_dir.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef TK_ADDRESS_SANITIZER
+#define TK_ADDRESS_SANITIZER 0
+#endif
 
 namespace tk::test {
 namespace {
@@ -55,6 +71,11 @@ Bytes garbage() {
     return b;
 }
 
+// An S3M whose order list is stored as given.
+Bytes s3m_with_orders(std::vector<std::uint8_t> orders) {
+    return tools::encode_s3m(fixture_s3m(std::move(orders), 2, 1, 125));
+}
+
 Bytes with_byte(Bytes b, std::size_t at, std::uint8_t value) {
     b[at] = value;
     return b;
@@ -84,16 +105,17 @@ TEST_P(MusicRefusal, EndsInTextModeWithTheErrorLineAndCode1) {
     TempDir dir;
     if (r.bytes) dir.write(r.file_name, r.bytes());
     HeadlessPlatform p;
-    ShowState s(p, dir.path());
-    music_set_up(s);
+    IoStatus io;
+    Console console(p, io);
+    Music music(p, console);
     set_graphics_mode(p);
     FoundFile file{r.file_name, dir / r.file_name};
-    EXPECT_EQ(exit_code_of([&] { start_song(s, file, r.player); }), 1);
+    EXPECT_EQ(exit_code_of([&] { music.start_song(file, r.player); }), 1);
     EXPECT_EQ(p.vga().mode, VideoMode::text);
     EXPECT_EQ(p.vga().text.row_text(0), std::string("MIDAS Error: ") + r.error);
     EXPECT_EQ(p.vga().text.row_text(1), "");
     EXPECT_FALSE(p.audio_open());
-    music_shut_down(s);  // what the way out may still do: nothing more
+    music.shut_down();  // what the way out may still do: nothing more
 }
 
 const char* const kInvalid = "Invalid module file";
@@ -116,6 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                 kInvalid},
         Refusal{"s3m_wrong_type", "SONG.S3M",
                 [] { return with_byte(good_s3m(), tools::kS3mTypeAt, 17); }, ModulePlayer::s3m,
+                kInvalid},
+        // Nothing to play: the song would never make a sound nor move on.
+        Refusal{"s3m_end_of_song_first", "SONG.S3M",
+                [] {
+                    return s3m_with_orders({tools::kS3mEndOrder, 0, 1});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_end_after_skips", "SONG.S3M",
+                [] {
+                    return s3m_with_orders(
+                        {tools::kS3mSkipOrder, tools::kS3mSkipOrder, tools::kS3mEndOrder, 0});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_only_skips", "SONG.S3M",
+                [] {
+                    return s3m_with_orders({tools::kS3mSkipOrder, tools::kS3mSkipOrder});
+                },
+                ModulePlayer::s3m, kInvalid},
+        Refusal{"s3m_no_orders", "SONG.S3M",
+                [] { return with_byte(with_byte(good_s3m(), 32, 0), 33, 0); }, ModulePlayer::s3m,
                 kInvalid},
         Refusal{"mod_short_header", "SONG.MOD",
                 [] { return cut(good_mod(), good_mod().size() - 1000); }, ModulePlayer::mod,
@@ -144,32 +186,125 @@ INSTANTIATE_TEST_SUITE_P(
                 ModulePlayer::s3m, kShort}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A file of `size` bytes that takes no room on the disk.
+void write_sparse(const TempDir& dir, const char* name, std::uint64_t size) {
+    std::filesystem::resize_file(dir.write(name, ""), size);
+}
+
+struct Started {
+    int exit_code;
+    std::string line;
+};
+
+Started start_song_from(const std::filesystem::path& dir, const char* name, ModulePlayer player) {
+    HeadlessPlatform p;
+    IoStatus io;
+    Console console(p, io);
+    Music music(p, console);
+    set_graphics_mode(p);
+    const int code = exit_code_of([&] { music.start_song(FoundFile{name, dir / name}, player); });
+    EXPECT_EQ(p.vga().mode, VideoMode::text);
+    EXPECT_FALSE(p.audio_open());
+    return {code, p.vga().text.row_text(0)};
+}
+
+// Far larger than any MOD or S3M can be: refused before it is read, as the player refuses
+// a module that does not fit in memory. A file of exactly the bound is read and judged.
+TEST(MusicRefusal, AFileLargerThanAnyModuleDoesNotFitInMemory) {
+    constexpr std::uint64_t kThreeGiB = std::uint64_t{3} << 30;
+    for (auto [name, player] :
+         {std::pair{"HUGE.S3M", ModulePlayer::s3m}, std::pair{"HUGE.MOD", ModulePlayer::mod}}) {
+        for (std::uint64_t size : {kMaxModuleBytes + 1, kThreeGiB, kMaxModuleBytes}) {
+            SCOPED_TRACE(std::string(name) + " of " + std::to_string(size) + " bytes");
+            TempDir dir;
+            write_sparse(dir, name, size);
+            const Started started = start_song_from(dir.path(), name, player);
+            EXPECT_EQ(started.exit_code, 1);
+            EXPECT_EQ(started.line, size > kMaxModuleBytes
+                                        ? "MIDAS Error: Out of conventional memory"
+                                        : "MIDAS Error: Invalid module file");
+        }
+    }
+}
+
+// Any allocation that fails while a module is loaded takes the same way out: a child process
+// whose address space has too little room left for a module the size of the bound.
+TEST(MusicRefusal, AnAllocationFailureWhileLoadingDoesNotFitInMemory) {
+#if TK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's own reservations do not take an address-space limit";
+#endif
+    TempDir dir;
+    write_sparse(dir, "BIG.S3M", kMaxModuleBytes);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        std::string said = "no limit set";
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t in_use = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{in_use + (rlim_t{16} << 20), in_use + (rlim_t{16} << 20)};
+        if (pages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0) {
+            try {
+                HeadlessPlatform p;
+                IoStatus io;
+                Console console(p, io);
+                Music music(p, console);
+                const int code = exit_code_of([&] {
+                    music.start_song(FoundFile{"BIG.S3M", dir / "BIG.S3M"}, ModulePlayer::s3m);
+                });
+                said = std::to_string(code) + " " + p.vga().text.row_text(0);
+            } catch (const std::bad_alloc&) {
+                said = "std::bad_alloc";
+            }
+        }
+        if (::write(report[1], said.data(), said.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(said, "1 MIDAS Error: Out of conventional memory");
+}
+
 TEST(MusicShutDown, StopsTheSoundAndASecondCallDoesNothing) {
     TempDir dir;
     dir.write("SONG.MOD", good_mod());
     HeadlessPlatform p;
-    ShowState s(p, dir.path());
-    music_set_up(s);
-    start_song(s, FoundFile{"SONG.MOD", dir / "SONG.MOD"}, ModulePlayer::mod);
+    IoStatus io;
+    Console console(p, io);
+    Music music(p, console);
+    music.start_song(FoundFile{"SONG.MOD", dir / "SONG.MOD"}, ModulePlayer::mod);
     EXPECT_TRUE(p.audio_open());
     p.delay_ms(50);
     const std::size_t rendered = p.audio().size();
     EXPECT_GT(rendered, 0u);
-    music_shut_down(s);
+    music.shut_down();
     EXPECT_FALSE(p.audio_open());
     p.delay_ms(50);
     EXPECT_EQ(p.audio().size(), rendered);
-    music_shut_down(s);
+    music.shut_down();
     EXPECT_FALSE(p.audio_open());
 }
 
 TEST(MusicShutDown, WithoutASongOnlyCloses) {
     TempDir dir;
     HeadlessPlatform p;
-    ShowState s(p, dir.path());
-    music_set_up(s);
-    music_shut_down(s);
-    music_shut_down(s);
+    IoStatus io;
+    Console console(p, io);
+    Music music(p, console);
+    music.shut_down();
+    music.shut_down();
     EXPECT_FALSE(p.audio_open());
     EXPECT_EQ(p.vga().text.row_text(0), "");
 }

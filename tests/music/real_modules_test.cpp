@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/console.hpp"
 #include "music/music.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
-#include "show/state.hpp"
 
 namespace tk::test {
 namespace {
@@ -42,20 +42,21 @@ struct Played {
 
 Played play(const fs::path& file, ModulePlayer player, std::uint32_t seconds) {
     HeadlessPlatform p;
-    ShowState s(p, file.parent_path());
+    IoStatus io;
+    Console console(p, io);
     Played out;
     try {
-        music_set_up(s);
-        start_song(s, FoundFile{file.filename().string(), file}, player);
-        out.positions.push_back(song_position(s));
+        Music music(p, console);
+        music.start_song(FoundFile{file.filename().string(), file}, player);
+        out.positions.push_back(music.position());
         for (std::uint32_t ms = 0; ms < seconds * 1000; ms += 20) {
             p.delay_ms(20);
-            std::uint16_t pos = song_position(s);
+            std::uint16_t pos = music.position();
             if (pos != out.positions.back()) out.positions.push_back(pos);
         }
         const auto& a = p.audio();
         out.sound = std::any_of(a.begin(), a.end(), [](std::int16_t v) { return v != 0; });
-        music_shut_down(s);
+        music.shut_down();
     } catch (const ProgramExit& e) {
         out.exit_code = e.code;
         out.screen = p.vga().text.row_text(0);

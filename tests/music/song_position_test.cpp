@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "music/module_loader.hpp"
 #include "music/song_fixtures.hpp"
+#include "music/song_player.hpp"
 
 namespace tk::test {
 namespace {
@@ -102,6 +106,19 @@ TEST(SongPosition, S3mStartingWithASkipMarker_BeginsAtTheNextEntry) {
     const std::uint64_t p = 64 * kFastRow;
     EXPECT_EQ(s3m_changes(song, 2 * p + 10),
               (std::vector<PositionChange>{{0, 1}, {p, 2}, {2 * p, 1}}));
+}
+
+TEST(SongPosition, S3mStartingWithSkipMarkers_IsAtItsFirstPlayedEntryBeforeAnySound) {
+    const auto bytes = tools::encode_s3m(
+        fixture_s3m({tools::kS3mSkipOrder, tools::kS3mSkipOrder, 0, 1}, 2, 1, 125));
+    auto loaded = load_module(bytes, ModulePlayer::s3m);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<openmpt::module>>(loaded));
+    SongPlayer song(std::move(std::get<std::unique_ptr<openmpt::module>>(loaded)));
+    // Nothing rendered yet: the first frame and every later one known so far are at entry 2.
+    EXPECT_EQ(song.order_at(0), 2);
+    EXPECT_EQ(song.order_at(64 * kFastRow), 2);
+    EXPECT_EQ(position_changes(bytes, ModulePlayer::s3m, 64 * kFastRow + 10),
+              (std::vector<PositionChange>{{0, 2}, {64 * kFastRow, 3}}));
 }
 
 TEST(SongPosition, ModEnd_GoesBackToTheFirstEntryWhateverTheRestartByte) {

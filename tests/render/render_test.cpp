@@ -14,10 +14,12 @@
 #include <map>
 
 #include "export/frame_scaler.hpp"
+#include "music/module_loader.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 #include "platform/vga.hpp"
 #include "render/render_binary.hpp"
+#include "s3m_writer.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
@@ -117,13 +119,50 @@ TEST(Render, TimelinePicturesStartWithTheSongsOrderChanges) {
         if (i + 1 < names.size()) {
             EXPECT_LE(p["end_s"].get<double>(), pictures[i + 1]["start_s"].get<double>());
             if (paced_by_refresh(effect.kind)) {
+                // Its last frame, drawn after the refresh that saw the change, is shown by
+                // the next; the one after that shows the blackout.
                 const std::uint64_t next_seen = boundary_at_or_after(order_starts.at(i + 1));
-                EXPECT_NEAR(p["end_s"].get<double>(), double(next_seen) * kRefreshSeconds, 1e-6);
+                EXPECT_NEAR(p["end_s"].get<double>(), double(next_seen + 2) * kRefreshSeconds,
+                            1e-6);
                 // One frame per refresh from the first to the one that saw the change.
                 EXPECT_EQ(p["frames"], next_seen - start + 1);
             }
         }
     }
+}
+
+TEST(Render, APictureOfOneFrameEndsAfterItStarts) {
+    test::TempDir demo, out;
+    // The first position lasts one row of 10 ms: it is over before the first picture's first
+    // frame is on the display, which then stays for one refresh. The next lasts 64 rows.
+    tools::S3mSong song;
+    song.speed = 1;
+    song.tempo = 250;
+    song.samples.push_back({"tone", std::vector<std::int8_t>(32, 40), 32});
+    song.orders = {0, 1};
+    song.patterns.resize(2);
+    song.patterns[0].at(0, 0) = {tools::kNoNote, 0, 'C', 0};
+    song.patterns[1].at(0, 0) = {tools::note(4, 0), 1, 0, 0};
+    demo.write("SONG.S3M", tools::encode_s3m(song));
+    demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
+    demo.write("MITÄÄN2.PCX", test::fixture_pcx(2));
+
+    auto run = test::run_render({"--timeline", (out / "t.json").string(), demo.path().string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const json t = test::read_json(out / "t.json");
+    const json& pictures = t["pictures"];
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0]["frames"], 1);
+    EXPECT_GT(pictures[1]["frames"], 1);
+    for (const json& p : pictures) {
+        SCOPED_TRACE(p.dump());
+        // On the display from the refresh that shows its first frame up to the first one
+        // that no longer shows it: one refresh a frame for a plain copy.
+        const double start = p["start_s"], end = p["end_s"];
+        EXPECT_NEAR(end - start, p["frames"].get<double>() * kRefreshSeconds, 1e-6);
+    }
+    EXPECT_LE(pictures[0]["end_s"].get<double>(), pictures[1]["start_s"].get<double>());
+    EXPECT_LE(pictures[1]["end_s"].get<double>(), t["end_s"].get<double>());
 }
 
 // The render's files, to compare two renders byte for byte.
@@ -411,6 +450,10 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
         test::write_fast_mod(demo, "SONG.MOD", 2);
     }
     if (which == "InvalidModule") demo.write("BROKEN.S3M", std::string(600, 'x'));
+    if (which == "HugeModule") {
+        // Sparse: larger than any module, without taking the room.
+        fs::resize_file(demo.write("HUGE.S3M", ""), kMaxModuleBytes + 1);
+    }
     demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
     fs::path dir = demo.path();
     if (which == "NoSuchDirectory") dir = demo / "nowhere";
@@ -437,14 +480,15 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
     EXPECT_EQ(test::directory_snapshot(demo.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderErrors,
-                         ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
-                                           ErrorCase{"NoMusic", "no music"},
-                                           ErrorCase{"InvalidModule",
-                                                     "BROKEN.S3M: Invalid module file"},
-                                           ErrorCase{"Unwritable", "cannot write"},
-                                           ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderErrors,
+    ::testing::Values(ErrorCase{"NoSuchDirectory", "no such directory"},
+                      ErrorCase{"NoMusic", "no music"},
+                      ErrorCase{"InvalidModule", "BROKEN.S3M: Invalid module file"},
+                      ErrorCase{"HugeModule", "HUGE.S3M: Out of conventional memory"},
+                      ErrorCase{"Unwritable", "cannot write"},
+                      ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, ACommandLineMistakeIsAUsageError) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{},

@@ -127,8 +127,8 @@ TEST_P(AbortMessage, IsShownInLightRedOnlyWhenLongerThanOneCharacter) {
     test::write_fast_mod(dir, "SONG.MOD", 2);
     HeadlessPlatform platform;
     ShowState s(platform, dir.path());
-    music_set_up(s);
-    start_song(s, FoundFile{"SONG.MOD", dir / "SONG.MOD"}, ModulePlayer::mod);
+    s.music.emplace(s.platform, s.console);
+    s.music->start_song(FoundFile{"SONG.MOD", dir / "SONG.MOD"}, ModulePlayer::mod);
     install_keyboard_hook(s);
     try {
         abort_show(s, GetParam().message);
@@ -159,7 +159,7 @@ TEST(ExitWithoutMusic, ClosesTheSoundOutputAndEndsWithCode1) {
     test::TempDir dir;
     HeadlessPlatform platform;
     ShowState s(platform, dir.path());
-    music_set_up(s);
+    s.music.emplace(s.platform, s.console);
     try {
         exit_without_music(s);
         FAIL() << "returned";
@@ -167,7 +167,7 @@ TEST(ExitWithoutMusic, ClosesTheSoundOutputAndEndsWithCode1) {
         EXPECT_EQ(e.code, 1);
     }
     EXPECT_EQ(platform.vga().text.to_utf8(), "");
-    music_shut_down(s);  // a second close does nothing
+    s.shut_down_music();  // a second close does nothing
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "pcx_writer.hpp"
 #include "platform/cp437.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "s3m_writer.hpp"
 #include "show/show.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
@@ -202,6 +203,29 @@ TEST(ShowSequence, EachPictureEndsAtTheFirstRetraceAtOrAfterItsOrderChange) {
             EXPECT_EQ(log.pictures[k].start_position, k);
         }
     }
+}
+
+TEST(ShowSequence, TheFirstPictureOfASongStartingWithSkipMarkersLastsItsWholeFirstPosition) {
+    test::TempDir dir;
+    test::write_fast_s3m(dir, "SONG.S3M", {tools::kS3mSkipOrder, tools::kS3mSkipOrder, 0, 1, 2});
+    dir.write("MITÄÄN1.PCX", plain_pcx(1));
+    dir.write("MITÄÄN2.PCX", plain_pcx(2));
+    HeadlessPlatform platform;
+    test::PictureLog log;
+    ShowOptions options = kNoDiz;
+    options.observer = &log;
+    ASSERT_EQ(run_show(platform, dir.path(), options), 0);
+    ASSERT_EQ(log.pictures.size(), 2u);
+
+    // The song is heard at entry 2 from its first frame and at entry 3 from 64 rows of 441
+    // frames on; the first picture ends at the first retrace at or after that.
+    constexpr std::uint64_t kChange = 64 * 441;
+    auto frames_at = [](Ticks t) { return t * kAudioRate / kTicksPerSecond; };
+    EXPECT_EQ(log.pictures[0].start_position, 2);
+    const Ticks ended = log.pictures[0].ended;
+    EXPECT_GE(frames_at(ended), kChange);
+    EXPECT_LT(frames_at(ended - kTicksPerRefresh), kChange);
+    EXPECT_EQ(log.pictures[1].start_position, 3);
 }
 
 TEST(ShowSequence, AClosingTextThatCannotBeOpenedTakesTheIoErrorStop) {

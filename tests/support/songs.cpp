@@ -1,5 +1,7 @@
 #include "support/songs.hpp"
 
+#include <algorithm>
+
 #include "mod_writer.hpp"
 #include "s3m_writer.hpp"
 #include "sample_synth.hpp"
@@ -37,6 +39,17 @@ std::filesystem::path write_fast_mod(const TempDir& dir, std::string_view name, 
 }
 
 std::filesystem::path write_fast_s3m(const TempDir& dir, std::string_view name, int orders) {
+    std::vector<std::uint8_t> list;
+    for (int i = 0; i < orders; ++i) list.push_back(static_cast<std::uint8_t>(i));
+    return write_fast_s3m(dir, name, std::move(list));
+}
+
+std::filesystem::path write_fast_s3m(const TempDir& dir, std::string_view name,
+                                     std::vector<std::uint8_t> orders) {
+    int patterns = 0;
+    for (std::uint8_t o : orders) {
+        if (o < tools::kS3mSkipOrder) patterns = std::max(patterns, o + 1);
+    }
     tools::S3mSong song;
     song.title = "fast";
     song.speed = 1;
@@ -48,8 +61,8 @@ std::filesystem::path write_fast_s3m(const TempDir& dir, std::string_view name, 
     sample.loop = true;
     sample.loop_end = 32;
     song.samples.push_back(sample);
-    for (int i = 0; i < orders; ++i) song.orders.push_back(static_cast<std::uint8_t>(i));
-    song.patterns = fast_patterns(orders, false);
+    song.orders = std::move(orders);
+    song.patterns = fast_patterns(patterns, false);
     return dir.write(name, tools::encode_s3m(song));
 }
 
