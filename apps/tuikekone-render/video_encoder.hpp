@@ -16,7 +16,6 @@
 
 #include "export/frame_rate.hpp"
 #include "output_file.hpp"
-#include "export/frame_rate.hpp"
 #include "render_options.hpp"
 
 namespace tk::render {

@@ -11,10 +11,10 @@
 #include "dos/console.hpp"
 #include "music/module_loader.hpp"
 #include "music/music.hpp"
-#include "music/song_fixtures.hpp"
 #include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
+#include "support/song_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,8 +7,8 @@
 
 #include "dos/console.hpp"
 #include "music/music.hpp"
-#include "music/song_fixtures.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "support/song_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tk::test {

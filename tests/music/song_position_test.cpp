@@ -5,8 +5,8 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "music/module_loader.hpp"
-#include "music/song_fixtures.hpp"
 #include "music/song_player.hpp"
+#include "support/song_fixtures.hpp"
 
 namespace tk::test {
 namespace {

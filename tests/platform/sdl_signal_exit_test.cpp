@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pcx_writer.hpp"
+#include "support/child_process.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
 
@@ -36,37 +37,23 @@ void make_no_music_directory(const test::TempDir& dir) {
     dir.write("file_id.diz", "A demo of a test\r\n");
 }
 
+// The built program in `show_dir` with nothing on standard input.
 class ShowProcess {
   public:
-    ShowProcess(const test::TempDir& show_dir, const Environment& env) {
-        pid_ = fork();
-        if (pid_ == 0) exec_show(show_dir, env);
-    }
-    ~ShowProcess() {
-        if (!ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+    ShowProcess(const test::TempDir& show_dir, const Environment& env)
+        : child_({TK_SHOW_BINARY}, show_dir.path(), changes(env)) {
+        child_.close_input();
     }
 
     // The raw wait status, or nothing when the process is still there after `limit` (which
     // guards against a hang; it measures nothing).
     std::optional<int> wait(std::chrono::milliseconds limit = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        do {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return status;
-            }
-            std::this_thread::sleep_for(5ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return std::nullopt;
+        return child_.wait_status(limit);
     }
 
     // Whether the program has put its own handler on the signal (from /proc).
     bool catches(int signal_number) const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::ifstream status("/proc/" + std::to_string(child_.pid()) + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("SigCgt:", 0) == 0) {
@@ -84,37 +71,21 @@ class ShowProcess {
         return true;
     }
 
-    void signal(int signal_number) const { kill(pid_, signal_number); }
-    std::string out() const { return test::read_file(output_dir_ / "stdout"); }
-    std::string err() const { return test::read_file(output_dir_ / "stderr"); }
+    void signal(int signal_number) const { child_.signal(signal_number); }
+    std::string out() const { return child_.out(); }
+    std::string err() const { return child_.err(); }
 
   private:
-    [[noreturn]] void exec_show(const test::TempDir& show_dir, const Environment& env) {
-        const int out = open((output_dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open((output_dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || chdir(show_dir.path().c_str()) != 0) _exit(127);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        unsetenv("TUIKEKONE_FULLSCREEN");
-        unsetenv("TUIKEKONE_NO_HOLD");
-        unsetenv("VUOLASKA.TEXT");
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        // Whatever the test runner did to these signals, the program starts plain.
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGTERM, SIG_DFL);
-        ::signal(SIGHUP, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execl(TK_SHOW_BINARY, TK_SHOW_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
+    // The variables that change what the program does are the test's alone.
+    static test::EnvironmentChanges changes(const Environment& env) {
+        test::EnvironmentChanges all = {{"TUIKEKONE_FULLSCREEN", std::nullopt},
+                                        {"TUIKEKONE_NO_HOLD", std::nullopt},
+                                        {"VUOLASKA.TEXT", std::nullopt}};
+        for (const auto& [name, value] : env) all[name] = value;
+        return all;
     }
 
-    test::TempDir output_dir_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
+    test::ChildProcess child_;
 };
 
 const Environment kOffscreen = {

@@ -1,20 +1,12 @@
 // The built program itself, in a window on SDL's offscreen video driver.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace tk {
 namespace {
@@ -26,54 +18,16 @@ struct Outcome {
 };
 
 // Runs the program in `directory` with the environment changed by `changes`.
-Outcome run_program(const test::TempDir& directory,
-                    const std::map<std::string, std::string>& changes) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!changes.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [name, value] : changes) env.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const std::string out_path =
-        (directory.path().parent_path() / (directory.path().filename().string() + ".out")).string();
-    const std::string err_path = out_path.substr(0, out_path.size() - 4) + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(directory.path().c_str()) != 0) _exit(127);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        char* argv[] = {const_cast<char*>(TK_SHOW_BINARY), nullptr};
-        execve(TK_SHOW_BINARY, argv, envp.data());
-        _exit(127);
-    }
-    Outcome outcome;
+Outcome run_program(const test::TempDir& directory, const test::EnvironmentChanges& changes) {
+    test::ChildProcess child({TK_SHOW_BINARY}, directory.path(), changes);
+    child.close_input();
     // A guard against a program that never ends; it measures nothing.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = test::read_file(out_path);
-    outcome.err = test::read_file(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return outcome;
+    const std::optional<int> code = child.wait(std::chrono::seconds(30));
+    if (!code) ADD_FAILURE() << "the program did not end";
+    return {code.value_or(-1), child.out(), child.err()};
 }
 
-const std::map<std::string, std::string> kOffscreen = {
+const test::EnvironmentChanges kOffscreen = {
     {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"TUIKEKONE_NO_HOLD", "1"},
     {"TUIKEKONE_FULLSCREEN", "0"},    {"VUOLASKA.TEXT", "OFF"},
 };

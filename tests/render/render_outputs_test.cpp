@@ -1,8 +1,6 @@
 // Where the render's outputs go: a link is followed and the file it leads to replaced, a
 // FIFO, a device or standard output is written in place and stays what it was.
 
-#ifdef TK_RENDER_BINARY
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -310,5 +308,3 @@ TEST(RenderOutputs, StandardOutputTakesOneOutputAndAVideoNeedsItsContainerNamed)
 
 }  // namespace
 }  // namespace tk
-
-#endif  // TK_RENDER_BINARY

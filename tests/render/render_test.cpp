@@ -1,7 +1,5 @@
 // Whole renders of small fixture demos by the built tuikekone-render.
 
-#ifdef TK_RENDER_BINARY
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -183,7 +181,7 @@ TEST(Render, TwoRendersGiveTheSameBytesAndLeaveTheDemoAlone) {
     demo.write("PYÖRII.PCX", test::fixture_pcx(2));
     demo.write("LIUKUU.PCX", test::fixture_pcx(3));
     demo.write("LOPPU.TXT", "kiitos\r\n\xC9\xCD\xBB\r\n");
-    const std::string before = test::directory_snapshot(demo.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(demo.path());
 
     std::vector<std::map<std::string, std::string>> renders;
     for (int r = 0; r < 2; ++r) {
@@ -468,7 +466,7 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
         path_env = (demo / "no-such-bin").string();
     }
     args.push_back(dir.string());
-    const std::string before = test::directory_snapshot(demo.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(demo.path());
 
     auto run = test::run_render(args, path_env);
     EXPECT_EQ(run.exit_code, 1);
@@ -508,5 +506,3 @@ TEST(Render, ACommandLineMistakeIsAUsageError) {
 
 }  // namespace
 }  // namespace tk
-
-#endif  // TK_RENDER_BINARY

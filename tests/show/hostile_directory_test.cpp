@@ -25,12 +25,13 @@
 #include "pcx_writer.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "show/show.hpp"
+#include "support/child_process.hpp"
+#include "support/directory_snapshot.hpp"
+#include "support/pictures.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unprivileged.hpp"
-
-extern char** environ;
 
 namespace tk {
 namespace {
@@ -67,15 +68,6 @@ class Bytes {
     std::uint64_t word_ = 0;
     int left_ = 0;
 };
-
-std::vector<std::uint8_t> plain_pcx(std::uint8_t seed) {
-    tools::Picture p;
-    p.pixels.resize(64000);
-    for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        p.pixels[i] = static_cast<std::uint8_t>(i / 320 + seed);
-    for (int i = 0; i < 768; ++i) p.colours[i] = static_cast<std::uint8_t>(i * 3 + seed);
-    return tools::encode_pcx(p);
-}
 
 // A 640x480 16-colour picture as paint programs wrote them: four bit planes of 80 bytes per
 // row and the colours in the header, no 256-colour table at the end.
@@ -125,10 +117,10 @@ void make_hostile_directory(const test::TempDir& dir, HostileDirectory what) {
     // The PCX mark first, so that the run-length decoder chews on the noise.
     dir.write("plasma noise.pcx", "\x0A" + noise.take(kHugeSize - 1));
     dir.write("liukuu16.pcx", sixteen_colour_pcx());
-    dir.write("pyörii  my holiday  .pcx", plain_pcx(2));
-    dir.write("\xFF\xFE.pcx", plain_pcx(1));
+    dir.write("pyörii  my holiday  .pcx", test::fixture_pcx(2));
+    dir.write("\xFF\xFE.pcx", test::fixture_pcx(1));
     dir.write(kLongName, "\x01" + noise.take(64000 + 768));  // raw variant
-    dir.write("\x1B[2J\nclear.pcx", plain_pcx(3));
+    dir.write("\x1B[2J\nclear.pcx", test::fixture_pcx(3));
     // None of these is an ordinary file; reading the first two would never end.
     ::mkfifo((dir / "X.PCX").c_str(), 0644);
     std::filesystem::create_symlink("NOWHERE.PCX", dir / "Y.PCX");
@@ -136,7 +128,7 @@ void make_hostile_directory(const test::TempDir& dir, HostileDirectory what) {
     std::filesystem::create_symlink("LOOP.PCX", dir / "LOOP.PCX");
     std::filesystem::create_directory(dir / "FOLDER.PCX");
     if (what.unreadable_picture) {
-        auto locked = dir.write("LOCKED.PCX", plain_pcx(3));
+        auto locked = dir.write("LOCKED.PCX", test::fixture_pcx(3));
         ::chmod(locked.c_str(), 0000);
     }
     // Every byte value but Ctrl-Z, which would end the text at once.
@@ -155,26 +147,8 @@ const std::set<std::string> kShownNames = {"VILKKU0.PCX",
                                            "\x1B[2J\nCLEAR.PCX",
                                            std::string(251, 'L') + ".PCX"};
 
-// Name, type, size and modification time of every entry, links not followed.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const std::filesystem::path& dir) {
-    Snapshot s;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st {};
-        ::lstat((dir / e->d_name).c_str(), &st);
-        s[name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    ::closedir(d);
-    return s;
-}
-
-Snapshot without_description(Snapshot s) {
-    s.erase("file_id.diz");
+test::DirectorySnapshot without_description(test::DirectorySnapshot s) {
+    s.entries.erase("file_id.diz");
     return s;
 }
 
@@ -212,7 +186,7 @@ std::string last_line(const std::string& out) {
 TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
     test::TempDir dir;
     make_hostile_directory(dir, {});
-    const Snapshot before = snapshot(dir.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(dir.path());
 
     HeadlessPlatform platform;
     platform.keep_audio(false);
@@ -241,9 +215,9 @@ TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
     const std::string typed = dir.read("BINARY.TXT");
     EXPECT_EQ(platform.bells(), std::count(typed.begin(), typed.end(), '\x07'));
 
-    const Snapshot after = snapshot(dir.path());
+    const test::DirectorySnapshot after = test::directory_snapshot(dir.path());
     EXPECT_EQ(without_description(after), before);
-    EXPECT_TRUE(after.contains("file_id.diz"));
+    EXPECT_TRUE(after.entries.contains("file_id.diz"));
     EXPECT_NE(dir.read("file_id.diz").find("\r\n   \r\n"), std::string::npos);
 }
 
@@ -253,7 +227,7 @@ TEST(HostileDirectory, TheShowRunsToItsEndAndTypesTheWholeBinaryText) {
 TEST(HostileDirectory, AnUnreadablePictureEndsTheShowWithTheIoErrorStop) {
     test::TempDir dir;
     make_hostile_directory(dir, {.unreadable_picture = true});
-    const Snapshot before = snapshot(dir.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(dir.path());
 
     auto [code, out] = test::run_unprivileged([&](int& exit_code) {
         HeadlessPlatform platform;
@@ -270,68 +244,34 @@ TEST(HostileDirectory, AnUnreadablePictureEndsTheShowWithTheIoErrorStop) {
     const std::string screen = out.substr(first_line_end + 1);
     EXPECT_EQ(raw_control_in(screen, true), "");
     EXPECT_NE(screen.find("Runtime error 103 at 0000:0240."), std::string::npos) << screen;
-    EXPECT_EQ(without_description(snapshot(dir.path())), before);
+    EXPECT_EQ(without_description(test::directory_snapshot(dir.path())), before);
 }
 
+// The built program in `dir` on SDL's offscreen driver, with nothing on standard input; the
+// raw wait status, or nothing when it had to be killed.
 struct ProgramRun {
-    int status = -1;  // raw wait status; -1 when the program had to be killed
+    std::optional<int> status;
     std::string out;
     std::string err;
 };
 
-// The built program in `dir` on SDL's offscreen driver, with nothing on standard input.
-ProgramRun run_program(const test::TempDir& dir, bool unprivileged) {
-    test::TempDir output;
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER" && name != "TUIKEKONE_NO_HOLD" &&
-            name != "TUIKEKONE_FULLSCREEN" && name != "TUIKEKONE_AUDIO" && name != "VUOLASKA.TEXT")
-            env.push_back(entry);
-    }
-    env.insert(env.end(),
-               {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TUIKEKONE_NO_HOLD=1"});
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
+ProgramRun run_program(const test::TempDir& dir, test::RunAs run_as) {
     // The unprivileged user may not reach the build tree (a home of mode 0700).
-    const std::string program =
-        unprivileged ? test::reachable_copy(TK_SHOW_BINARY).string() : TK_SHOW_BINARY;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open((output / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open((output / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        if (unprivileged && ::geteuid() == 0 &&
-            (::setgid(test::kUnprivilegedId) != 0 || ::setuid(test::kUnprivilegedId) != 0))
-            ::_exit(126);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execve(program.c_str(), argv, envp.data());
-        ::_exit(127);
-    }
-    ProgramRun run;
+    const std::string program = run_as == test::RunAs::unprivileged
+                                    ? test::reachable_copy(TK_SHOW_BINARY).string()
+                                    : TK_SHOW_BINARY;
+    test::ChildProcess child({program}, dir.path(),
+                             {{"SDL_VIDEODRIVER", "offscreen"},
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              {"TUIKEKONE_NO_HOLD", "1"},
+                              {"TUIKEKONE_FULLSCREEN", std::nullopt},
+                              {"TUIKEKONE_AUDIO", std::nullopt},
+                              {"VUOLASKA.TEXT", std::nullopt}},
+                             run_as);
+    child.close_input();
     // A guard against a hang; it measures nothing.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    run.status = status;
-    run.out = test::read_file(output / "out");
-    run.err = test::read_file(output / "err");
-    return run;
+    const std::optional<int> status = child.wait_status(std::chrono::seconds(60));
+    return {status, child.out(), child.err()};
 }
 
 // The window's prompt for a demo's name would wait for a key that the offscreen driver
@@ -339,29 +279,29 @@ ProgramRun run_program(const test::TempDir& dir, bool unprivileged) {
 TEST(HostileDirectory, TheProgramRunsTheShowToItsEndWithoutTouchingTheDirectory) {
     test::TempDir dir;
     make_hostile_directory(dir, {.current_description = true});
-    const Snapshot before = snapshot(dir.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(dir.path());
 
-    const ProgramRun run = run_program(dir, false);
-    ASSERT_NE(run.status, -1) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+    const ProgramRun run = run_program(dir, test::RunAs::caller);
+    ASSERT_TRUE(run.status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "killed by signal " << WTERMSIG(*run.status);
+    EXPECT_EQ(WEXITSTATUS(*run.status), 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(raw_control_in(run.out, false), "");
     EXPECT_EQ(last_line(run.out), "THE END");
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(test::directory_snapshot(dir.path()), before);
 }
 
 TEST(HostileDirectory, TheProgramStopsAtTheUnreadablePictureWithItsErrorNumber) {
     test::TempDir dir;
     make_hostile_directory(dir, {.unreadable_picture = true, .current_description = true});
-    const Snapshot before = snapshot(dir.path());
+    const test::DirectorySnapshot before = test::directory_snapshot(dir.path());
 
-    const ProgramRun run = run_program(dir, true);
-    ASSERT_NE(run.status, -1) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
-    EXPECT_EQ(WEXITSTATUS(run.status), 103) << run.err;
+    const ProgramRun run = run_program(dir, test::RunAs::unprivileged);
+    ASSERT_TRUE(run.status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*run.status)) << "killed by signal " << WTERMSIG(*run.status);
+    EXPECT_EQ(WEXITSTATUS(*run.status), 103) << run.err;
     EXPECT_EQ(run.out, "Runtime error 103 at 0000:0240.\n");
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(test::directory_snapshot(dir.path()), before);
 }
 
 }  // namespace

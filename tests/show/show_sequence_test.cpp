@@ -8,6 +8,7 @@
 #include "platform/headless/headless_platform.hpp"
 #include "s3m_writer.hpp"
 #include "show/show.hpp"
+#include "support/pictures.hpp"
 #include "support/show_run.hpp"
 #include "support/songs.hpp"
 #include "support/temp_dir.hpp"
@@ -17,15 +18,6 @@ namespace tk {
 namespace {
 
 constexpr ShowOptions kNoDiz{.skip_description_file = true};
-
-std::vector<std::uint8_t> plain_pcx(std::uint8_t colour_seed) {
-    tools::Picture p;
-    p.pixels.resize(64000);
-    for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        p.pixels[i] = static_cast<std::uint8_t>(i * 7 + colour_seed);
-    for (int i = 0; i < 768; ++i) p.colours[i] = static_cast<std::uint8_t>(i + colour_seed * 40);
-    return tools::encode_pcx(p);
-}
 
 struct NoMusicCase {
     const char* value;  // nullptr: the variable is not set
@@ -40,7 +32,7 @@ class NoMusic : public ::testing::TestWithParam<NoMusicCase> {};
 
 TEST_P(NoMusic, ShowsTheLineInLightRedPausesAndEndsWithCode1) {
     test::TempDir dir;
-    dir.write("PIC.PCX", plain_pcx(1));
+    dir.write("PIC.PCX", test::fixture_pcx(1));
     HeadlessPlatform platform;
     if (GetParam().value) platform.set_environment("VUOLASKA.TEXT", GetParam().value);
     int code = run_show(platform, dir.path(), kNoDiz);
@@ -64,9 +56,9 @@ TEST(ShowSequence, PicturesAreShownInDirectoryOrderSkippingHiddenFilesAndDirecto
     test::TempDir dir;
     test::write_fast_mod(dir, "SONG.MOD", 8);
     for (const char* n : {"kuva.pcx", "LOGO.PCX", "title.pcx", "b.pcx", "PIC1.PCX"}) {
-        dir.write(n, plain_pcx(static_cast<std::uint8_t>(n[0])));
+        dir.write(n, test::fixture_pcx(static_cast<std::uint8_t>(n[0])));
     }
-    dir.write(".hidden.pcx", plain_pcx(3));
+    dir.write(".hidden.pcx", test::fixture_pcx(3));
     std::filesystem::create_directory(dir / "FOLDER.PCX");
     HeadlessPlatform platform;
     test::PictureLog log;
@@ -178,7 +170,7 @@ TEST(ShowSequence, EachPictureEndsAtTheFirstRetraceAtOrAfterItsOrderChange) {
     test::TempDir dir;
     test::write_fast_mod(dir, "SONG.MOD", 8);
     for (const char* n : {"MITÄÄN1.PCX", "MITÄÄN2.PCX", "MITÄÄN3.PCX", "MITÄÄN4.PCX"}) {
-        dir.write(n, plain_pcx(2));
+        dir.write(n, test::fixture_pcx(2));
     }
     HeadlessPlatform platform;
     test::PictureLog log;
@@ -208,8 +200,8 @@ TEST(ShowSequence, EachPictureEndsAtTheFirstRetraceAtOrAfterItsOrderChange) {
 TEST(ShowSequence, TheFirstPictureOfASongStartingWithSkipMarkersLastsItsWholeFirstPosition) {
     test::TempDir dir;
     test::write_fast_s3m(dir, "SONG.S3M", {tools::kS3mSkipOrder, tools::kS3mSkipOrder, 0, 1, 2});
-    dir.write("MITÄÄN1.PCX", plain_pcx(1));
-    dir.write("MITÄÄN2.PCX", plain_pcx(2));
+    dir.write("MITÄÄN1.PCX", test::fixture_pcx(1));
+    dir.write("MITÄÄN2.PCX", test::fixture_pcx(2));
     HeadlessPlatform platform;
     test::PictureLog log;
     ShowOptions options = kNoDiz;
@@ -281,7 +273,7 @@ struct Shown {
 TEST(ShowSequence, APictureChangePutsBlackoutAndPaletteBetweenTwoRetraces) {
     test::TempDir dir;
     test::write_fast_mod(dir, "SONG.MOD", 4);
-    dir.write("MITÄÄN1.PCX", plain_pcx(1));
+    dir.write("MITÄÄN1.PCX", test::fixture_pcx(1));
     HeadlessPlatform platform;
     std::vector<Shown> shown;
     platform.on_refresh([&](const HeadlessPlatform& p) {
@@ -298,8 +290,8 @@ TEST(ShowSequence, APictureChangePutsBlackoutAndPaletteBetweenTwoRetraces) {
     ASSERT_EQ(log.pictures.size(), 1u);
 
     ColourTable picture_colours;
-    for (int i = 0; i < 768; ++i)
-        picture_colours[i] = static_cast<std::uint8_t>((i + 40) & 0xFF) >> 2;
+    const std::vector<std::uint8_t> colours = test::fixture_colours(1);
+    for (int i = 0; i < 768; ++i) picture_colours[i] = colours[i] >> 2;
     // Refreshes 1 and 2 show the cleared screen: first in the BIOS colours (the retrace before
     // the blackout), then in the picture's own; never in black.
     ASSERT_GE(shown.size(), 4u);

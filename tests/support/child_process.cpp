@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/unprivileged.hpp"
+
 namespace tk::test {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::filesystem::path& directory, const EnvironmentChanges& env) {
+                           const std::filesystem::path& directory, const EnvironmentChanges& env,
+                           RunAs run_as) {
     int pipe_ends[2] = {-1, -1};
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) return;
     const std::string out_path = (output_.path() / "stdout").string();
@@ -33,8 +36,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                 unsetenv(name.c_str());
             }
         }
+        if (run_as == RunAs::unprivileged && geteuid() == 0 &&
+            (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0)) {
+            _exit(126);
+        }
         // Whatever the test runner did to signals, the program starts plain.
-        for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD}) ::signal(s, SIG_DFL);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) ::signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -51,25 +58,31 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
 
 ChildProcess::~ChildProcess() {
     close_input();
-    if (pid_ > 0 && !exit_code_) {
+    if (pid_ > 0 && !status_) {
         // The group's id is the child's; only what the test started is ended.
         kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit) {
-    if (exit_code_ || pid_ <= 0) return exit_code_;
+std::optional<int> ChildProcess::wait_status(std::chrono::milliseconds limit) {
+    if (status_ || pid_ <= 0) return status_;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return exit_code_;
+            status_ = status;
+            return status_;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit) {
+    const std::optional<int> status = wait_status(limit);
+    if (!status) return std::nullopt;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 bool ChildProcess::running() {
@@ -77,7 +90,7 @@ bool ChildProcess::running() {
 }
 
 void ChildProcess::signal(int number) const {
-    if (pid_ > 0 && !exit_code_) kill(pid_, number);
+    if (pid_ > 0 && !status_) kill(pid_, number);
 }
 
 void ChildProcess::close_input() {

@@ -1,4 +1,4 @@
-#include "music/song_fixtures.hpp"
+#include "support/song_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
