@@ -13,7 +13,7 @@ namespace tk {
 namespace {
 
 constexpr int kWidth = kWarpRowWidth;
-constexpr std::uint16_t kAreaEnd = 64000;
+constexpr std::uint16_t kAreaEnd = kPictureArea;
 // Less 64000 is the same as plus 1536 modulo 65536, and only for 64000..65535 is it the
 // smaller value: the fold is a minimum.
 constexpr std::uint16_t kFold = 65536 - kAreaEnd;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/vga.hpp"
+
 namespace tk {
 
-inline constexpr int kWarpRowWidth = 320;
+inline constexpr int kWarpRowWidth = static_cast<int>(kScreenWidth);
 
 // picture: a 64 KiB block; from_column: 320 entries; out: 320 pixels.
 using RowWarp = void (*)(const std::uint8_t* picture, const std::uint16_t* from_column,
