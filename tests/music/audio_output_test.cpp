@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_settings.hpp"
 #include "platform/silent_output.hpp"
 
 namespace tk {
@@ -76,7 +77,7 @@ TEST(SdlAudio, PlaysThroughTheDeviceAndClosesIt) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ScopedEnv audio("TUIKEKONE_AUDIO", "sdl");
     CountingSource source;
-    auto out = open_sdl_audio(source);
+    auto out = open_sdl_audio(source, sdl_settings_from_environment().sound);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     expect_plays_and_stops(std::move(out), source);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -86,7 +87,7 @@ TEST(SdlAudio, WithSoundTurnedOff_PacesSilentlyWithoutADevice) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ScopedEnv audio("TUIKEKONE_AUDIO", "none");
     CountingSource source;
-    auto out = open_sdl_audio(source);
+    auto out = open_sdl_audio(source, sdl_settings_from_environment().sound);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     expect_plays_and_stops(std::move(out), source);
 }
@@ -95,7 +96,7 @@ TEST(SdlAudio, WithoutAnyDevice_PacesSilently) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     ScopedEnv audio("TUIKEKONE_AUDIO", "sdl");
     CountingSource source;
-    auto out = open_sdl_audio(source);
+    auto out = open_sdl_audio(source, sdl_settings_from_environment().sound);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     expect_plays_and_stops(std::move(out), source);
 }

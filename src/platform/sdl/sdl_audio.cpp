@@ -89,15 +89,10 @@ class SdlAudioOutput : public AudioOutput {
     mutable std::atomic<std::int64_t> last_heard_{0};
 };
 
-bool sound_wanted() {
-    const char* setting = std::getenv("TUIKEKONE_AUDIO");
-    return setting == nullptr || std::strcmp(setting, "none") != 0;
-}
-
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_sdl_audio(AudioSource& source) {
-    if (sound_wanted()) {
+std::unique_ptr<AudioOutput> open_sdl_audio(AudioSource& source, bool sound) {
+    if (sound) {
         auto output = std::make_unique<SdlAudioOutput>(source);
         if (output->open()) return output;
     }

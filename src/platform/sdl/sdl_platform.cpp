@@ -89,7 +89,8 @@ std::uint64_t ticks_to_nanoseconds_rounded_up(Ticks t) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
+SdlPlatform::SdlPlatform(const SdlSettings& settings)
+    : start_(std::chrono::steady_clock::now()), settings_(settings) {
     // The program's own handlers turn SIGINT into Ctrl-Break; SDL's would make it a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -111,8 +112,7 @@ SdlPlatform::SdlPlatform() : start_(std::chrono::steady_clock::now()) {
         throw WindowUnavailable(message);
     }
 
-    const char* fullscreen = std::getenv("TUIKEKONE_FULLSCREEN");
-    fullscreen_ = fullscreen != nullptr && std::string_view(fullscreen) == "1";
+    fullscreen_ = settings_.fullscreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kVersionLine, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
@@ -429,7 +429,7 @@ void SdlPlatform::report(std::string_view english_line) {
 }
 
 std::unique_ptr<AudioOutput> SdlPlatform::open_audio(AudioSource& source) {
-    return open_sdl_audio(source);
+    return open_sdl_audio(source, settings_.sound);
 }
 
 std::optional<std::string> SdlPlatform::environment(std::string_view name) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/sdl/sdl_settings.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -32,8 +33,8 @@ class WindowUnavailable : public std::runtime_error {
 
 class SdlPlatform : public Platform {
   public:
-    // Opens the window (fullscreen when TUIKEKONE_FULLSCREEN=1). Throws WindowUnavailable.
-    SdlPlatform();
+    // Opens the window as the settings ask. Throws WindowUnavailable.
+    explicit SdlPlatform(const SdlSettings& settings = sdl_settings_from_environment());
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -77,6 +78,7 @@ class SdlPlatform : public Platform {
     void drop_typed_keys();
 
     std::chrono::steady_clock::time_point start_;
+    SdlSettings settings_;
     Vga vga_;
 
     SDL_Window* window_ = nullptr;
