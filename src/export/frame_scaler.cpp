@@ -31,8 +31,8 @@ std::vector<std::uint16_t> nearest(int source_size, int area_size) {
 
 }  // namespace
 
-FrameScaler::FrameScaler(int width, int height)
-    : width_(width), height_(height), area_(display_area(width, height)) {
+FrameScaler::FrameScaler(int width, int height, ScaleMode mode)
+    : width_(width), height_(height), mode_(mode), area_(display_area(width, height)) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         throw std::invalid_argument("image size out of range");
     }

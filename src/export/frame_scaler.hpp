@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/letterbox.hpp"
+#include "platform/scale_mode.hpp"
 #include "platform/vga.hpp"
 
 namespace tk {
@@ -22,7 +23,7 @@ ImageRect display_area(int width, int height);
 
 class FrameScaler {
   public:
-    FrameScaler(int width, int height);
+    FrameScaler(int width, int height, ScaleMode mode = ScaleMode::nearest);
 
     // Draws what the display shows. Returns false (and leaves the image alone) when the
     // display shows the same as at the last call.
@@ -30,6 +31,7 @@ class FrameScaler {
 
     int width() const { return width_; }
     int height() const { return height_; }
+    ScaleMode mode() const { return mode_; }
     // False when the picture fills the whole image.
     bool has_border() const { return area_.w != width_ || area_.h != height_; }
 
@@ -48,6 +50,7 @@ class FrameScaler {
                const std::vector<std::uint16_t>& columns, const std::vector<std::uint16_t>& rows);
 
     int width_, height_;
+    ScaleMode mode_;
     ImageRect area_;
     std::vector<std::uint16_t> graphics_columns_, graphics_rows_, text_columns_, text_rows_;
     const std::vector<std::uint16_t>* rows_ = nullptr;  // of the picture drawn last
