@@ -8,11 +8,14 @@ libpng-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-
 RUN_EXTRA=""
 TEST_EXTRA="xvfb xauth x11-apps imagemagick netpbm allegro5-doc tecnoballz-data pachi-data \
 ffmpeg clang libclang-rt-14-dev valgrind"
+# The browser build (scripts/build-web.sh) and its check in a real browser.
+WEB_EXTRA="emscripten node-acorn chromium python3 dpkg-dev"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
   test) WANT="$BUILD $RUN_EXTRA $TEST_EXTRA" ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  web) WANT="$BUILD $WEB_EXTRA" ;;
+  *) echo "usage: $0 [build|test|web]" >&2; exit 2 ;;
 esac
 
 MISSING=""
