@@ -65,11 +65,18 @@ def why_chromium_cannot_start(binary, profile):
     return None
 
 
+class SiteHandler(http.server.SimpleHTTPRequestHandler):
+    """python3 -m http.server's handler, quiet, with WebAssembly's own type."""
+
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
 def serve(site):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
-    handler.extensions_map = {**handler.extensions_map, ".wasm": "application/wasm",
-                              ".js": "text/javascript"}
-    handler.log_message = lambda *args: None
+    handler = functools.partial(SiteHandler, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
