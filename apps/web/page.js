@@ -6,6 +6,7 @@
 // <pre id="timeline">.
 //   ?demo=example   the bundled example demo
 //   ?zip=URL        a demo in a zip archive at URL
+//   &start=auto     starts without a click (sound only where the browser allows it)
 
 const params = new URLSearchParams(location.search);
 const headless = params.get('mode') === 'headless';
@@ -430,6 +431,7 @@ async function runInteractive() {
   if (wanted) {
     say('Loading ' + wanted[1] + '…');
     offer(await fetchZip(wanted[0]), wanted[1]);
+    if (params.get('start') === 'auto') await play();
   } else {
     say('Drop a demo here (its folder or a .zip), or open this page with ?demo=example.');
   }

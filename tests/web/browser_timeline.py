@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""The show in a real browser gives the same timeline as tuikekone-render.
+"""The show in a real browser gives the same timeline as tuikekone-render, and plays.
 
 Serves the browser build on a free local port, opens index.html?mode=headless in Debian's
 chromium (headless, virtual time, --dump-dom), takes the JSON the page writes into
 <pre id="timeline"> and compares it field by field with `tuikekone-render --timeline` on the
 same demo directory: the bundled example demo, and a second demo made from it with other
-names (other effects), a module from Debian's tecnoballz-data and no closing text.
+names (other effects), a module from Debian's tecnoballz-data and no closing text. Then the page plays the example demo as a user sees it (real sound clock,
+yielding to the page at every wait) to its end, under chromium's virtual time.
 
     browser_timeline.py BUILD_WEB_DIR TUIKEKONE_RENDER
 
@@ -94,6 +95,20 @@ def browser_timeline(binary, profile, url):
     return json.loads(text)
 
 
+def played_to_the_end(binary, profile, url):
+    """The page's own line after the show, or an AssertionError saying what it showed."""
+    run = subprocess.run(
+        [binary, *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+         "--autoplay-policy=no-user-gesture-required", "--virtual-time-budget=3000000",
+         "--dump-dom", url],
+        capture_output=True, text=True, timeout=BROWSER_TIMEOUT_S)
+    match = re.search(r'<div id="note">(.*?)</div>', run.stdout, re.S)
+    note = html.unescape(match.group(1)) if match else "(no note element)"
+    if "the show ended (exit code 0)" not in note:
+        raise AssertionError(f"the page did not play the show to its end: {note!r}")
+    return note
+
+
 def render_timeline(render, demo_dir, out_path):
     subprocess.run([render, demo_dir, "--timeline", out_path], check=True, timeout=300)
     with open(out_path, encoding="utf-8") as f:
@@ -174,6 +189,13 @@ def main():
                 else:
                     print(f"browser timeline, {label}: the same "
                           f"({len(native['pictures'])} pictures, exit code {native['exit_code']})")
+            try:
+                played_to_the_end(binary, os.path.join(tmp, "profile"),
+                                  f"{base}?demo=example&start=auto")
+                print("browser, example demo played in the page: ended with exit code 0")
+            except AssertionError as e:
+                failed = True
+                print(f"browser, example demo played in the page: FAILED\n  {e}")
         finally:
             server.shutdown()
         return 1 if failed else 0
