@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,16 +102,16 @@ ReplacementFile::~ReplacementFile() {
     if (file_.is_open()) {
         // Closed only to let go of the descriptor: an error it raises is not the one that
         // ended the writing.
-        std::uint16_t pending = io_.pending;
+        const IoStatus kept = io_;
         file_.close();
-        io_.pending = pending;
+        io_ = kept;
     }
     if (fd_ >= 0) ::close(fd_);
     if (!hidden_.empty()) ::unlink(hidden_.c_str());
 }
 
 void ReplacementFile::fail_with_errno() {
-    io_.fail(dos_error_from_errno(errno));
+    io_.fail_errno(target_, errno);
 }
 
 void ReplacementFile::create(const std::filesystem::path& target) {
@@ -137,7 +138,8 @@ bool ReplacementFile::take_target(const std::filesystem::path& target) {
         // The owner-write bit stands for DOS's read-only attribute; it is tested directly
         // because a privileged user passes every access check.
         if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-            io_.fail(kErrAccessDenied);
+            io_.fail(kErrAccessDenied, target_,
+                     S_ISREG(st.st_mode) ? std::strerror(EACCES) : "not an ordinary file");
             return false;
         }
         if (::access(target_.c_str(), W_OK) != 0) {
@@ -180,7 +182,7 @@ bool ReplacementFile::adopt(int fd) {
         ::close(fd);
         return false;
     }
-    file_.adopt_for_writing(fd);
+    file_.adopt_for_writing(fd, target_);
     return true;
 }
 
