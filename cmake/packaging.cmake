@@ -48,15 +48,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # tuikekone-render --video runs ffmpeg; everything else works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
-# The long description: continuation lines start with a space, an empty line is " .".
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- TUIKEKONE 1.72 plays a demo: a directory or an archive (zip, lha, rar, 7z, tar)
- holding a tracker module (S3M or MOD), PCX pictures and a closing text. Each
- picture is animated by one of five full-screen effects chosen from its file
- name for as long as the song stays at one order position; then the closing
- text is typed out in VGA text mode.
- .
- tuikekone-render renders a show headless, far faster than real time, as a
- video (through ffmpeg), PNG frames, WAV audio and a JSON timeline.")
+# The long description under the summary; CPack indents its lines and marks the empty one.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TUIKEKONE 1.72 plays a demo: a directory or an archive (zip, lha, rar, 7z, tar)
+holding a tracker module (S3M or MOD), PCX pictures and a closing text. Each
+picture is animated by one of five full-screen effects chosen from its file
+name for as long as the song stays at one order position; then the closing
+text is typed out in VGA text mode.
+
+tuikekone-render renders a show headless, far faster than real time, as a
+video (through ffmpeg), PNG frames, WAV audio and a JSON timeline.")
 
 include(CPack)
