@@ -59,3 +59,6 @@ tuikekone-render renders a show headless, far faster than real time, as a
 video (through ffmpeg), PNG frames, WAV audio and a JSON timeline.")
 
 include(CPack)
+
+# The checks of what is installed and of the manual pages.
+add_subdirectory(tests/package ${CMAKE_BINARY_DIR}/tests/package)
