@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "dos/files.hpp"
+#include "export/timeline.hpp"
 #include "music/music.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
 #include "show/show.hpp"
 #include "show/state.hpp"
-#include "timeline.hpp"
 
 namespace tk::web {
 
@@ -22,7 +22,7 @@ std::string headless_timeline(const std::filesystem::path& demo_dir) {
         HeadlessPlatform platform;
         platform.record_refreshes(false);
         platform.keep_audio(false);
-        render::TimelineRecorder timeline;
+        TimelineRecorder timeline;
         std::optional<int> exit_code;
         {
             ShowOptions options;
@@ -35,11 +35,11 @@ std::string headless_timeline(const std::filesystem::path& demo_dir) {
                 exit_code = exit.code;
             }
         }
-        render::TimelineEnd end;
+        TimelineEnd end;
         end.end = platform.now();
         end.exit_code = exit_code;
         end.text = &platform.vga().text;
-        return render::timeline_json(timeline.pictures(), end);
+        return timeline_json(timeline.pictures(), end);
     } catch (const std::exception& e) {
         return std::string("error: ") + e.what();
     }
