@@ -17,7 +17,7 @@ ctest --test-dir build-test --output-on-failure -j2
 if [ "${TK_WEB:-1}" != 0 ]; then
   echo "== the show in a browser: the same timeline in headless chromium"
   ./scripts/build-web.sh
-  python3 tests/web/browser_timeline.py build-web build-test/apps/tuikekone-render
+  python3 tests/web/browser_check.py build-web build-test/apps/tuikekone-render
 fi
 
 if [ "${TK_SANITIZE:-1}" != 0 ]; then

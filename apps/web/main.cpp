@@ -2,6 +2,7 @@
 // system and calls one of the two entry points below.
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
@@ -25,6 +26,9 @@ EMSCRIPTEN_KEEPALIVE const char* tk_web_timeline(const char* dir) {
 // Plays the show of the demo in `dir` in the page and returns its exit code, or -1 when it
 // failed (the reason is reported to the page). Yields to the page at every wait.
 EMSCRIPTEN_KEEPALIVE int tk_web_show(const char* dir) {
+    // Emscripten starts with a umask of 0777, which would leave a new file_id.diz without
+    // any rights, unreadable to the page that offers it; 022 is what a shell gives.
+    ::umask(022);
     try {
         tk::WebPlatform platform;
         try {
