@@ -27,6 +27,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -63,6 +64,24 @@ def demo_from_example(example, target, pictures, extra=()):
     for path, name in extra:
         shutil.copyfile(path, os.path.join(target, name))
     return target
+
+
+class Cp437ZipInfo(zipfile.ZipInfo):
+    __slots__ = ()
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("cp437"), self.flag_bits & ~0x800
+
+
+def zip_as_dos_did(demo_dir, out_path):
+    """The demo in one folder of a zip archive as a DOS packer made it: files stored, names in
+    code page 437 (no UTF-8 flag)."""
+
+    with zipfile.ZipFile(out_path, "w", zipfile.ZIP_STORED) as archive:
+        for name in os.listdir(demo_dir):
+            info = Cp437ZipInfo("DEMO/" + name.upper(), date_time=(1996, 5, 4, 12, 0, 0))
+            with open(os.path.join(demo_dir, name), "rb") as f:
+                archive.writestr(info, f.read())
 
 
 # --- The lock-step timeline ---------------------------------------------------------------
@@ -272,6 +291,7 @@ def main():
                                   {n: n for n in os.listdir(example) if n.lower() != "file_id.diz"})
         for demo in (second, plain, nodiz):
             zip_demo(demo, os.path.join(site, os.path.basename(demo) + ".zip"))
+        zip_as_dos_did(example, os.path.join(site, "dos.zip"))
 
         server = serve(site)
         base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
@@ -281,6 +301,9 @@ def main():
                                     render_binary)),
             ("timeline, second demo",
              lambda: check_timeline(binary, tmp, f"{base}?zip=second.zip&mode=headless", second,
+                                    render_binary)),
+            ("timeline, example demo from a DOS zip (a folder, stored, code page 437 names)",
+             lambda: check_timeline(binary, tmp, f"{base}?zip=dos.zip&mode=headless", example,
                                     render_binary)),
             ("the page plays the example demo",
              lambda: check_played_to_the_end(binary, tmp, f"{base}?demo=example&start=auto")),
