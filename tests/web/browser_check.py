@@ -10,7 +10,8 @@ Serves the browser build on a free local port and opens it in Debian's chromium 
 - in real time, driven through the DevTools protocol: a plain-copy picture in the page's
   canvas at 1600x1200 is, pixel for pixel, the frame tuikekone-render draws at that size; a
   demo without a description file asks for the name in the page's text screen, Esc held stops
-  the show (exit code 1), and the page offers the new file_id.diz with that name in it.
+  the show (exit code 1), and the page offers the new file_id.diz with that name in it; a
+  demo's folder or its .zip dropped onto the page, then a click, starts the show.
 
     browser_check.py BUILD_WEB_DIR TUIKEKONE_RENDER
 
@@ -261,6 +262,20 @@ def check_name_step(browser, base):
     return f"{download['name']} offered, {len(content)} bytes with the typed name"
 
 
+def check_drop(browser, base, path):
+    browser.navigate(base)
+    browser.wait_for("typeof program !== 'undefined' && program !== null", 20)
+    middle = (PAGE_SIZE[0] // 2, PAGE_SIZE[1] // 2)
+    browser.drop_files([path], *middle)
+    browser.wait_for("note.textContent.includes('click to start')", 20)
+    browser.click(*middle)
+    browser.wait_for("showRunning && frame.width === 320", 20)  # a picture on the screen
+    browser.key("Escape", "Escape", "\x1b")
+    browser.wait_for("!showRunning", 20)
+    browser.key("Escape", "Escape", down=False)
+    return "a click started the show, Esc held stopped it"
+
+
 # --- The run ------------------------------------------------------------------------------
 
 def main():
@@ -318,6 +333,10 @@ def main():
                 ("a plain-copy picture in the canvas",
                  lambda: check_plain_picture(browser, base, plain, render_binary, tmp)),
                 ("the name step and Esc in the page", lambda: check_name_step(browser, base)),
+                ("the example demo's folder dropped onto the page",
+                 lambda: check_drop(browser, base, example)),
+                ("example.zip dropped onto the page",
+                 lambda: check_drop(browser, base, os.path.join(build_web, "example.zip"))),
             ])
         finally:
             if browser:

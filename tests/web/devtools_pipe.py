@@ -97,6 +97,16 @@ class Browser:
             time.sleep(0.1)
         raise DevToolsError(f"still not true after {timeout} s: {expression}")
 
+    def drop_files(self, paths, x, y):
+        data = {"items": [], "files": [os.path.abspath(p) for p in paths], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
     def key(self, code, key, text="", down=True):
         params = {"type": "keyDown" if down else "keyUp", "code": code, "key": key}
         if down and text:
