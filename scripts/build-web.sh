@@ -24,20 +24,19 @@ command -v ccache >/dev/null && CCACHE=1
 OPENMPT_PREFIX="$WORK/openmpt"
 if [ ! -f "$OPENMPT_PREFIX/lib/libopenmpt.a" ]; then
   SRC="$WORK/openmpt-src"
-  mkdir -p "$SRC/parts" "$SRC/lists/partial"
+  mkdir -p "$SRC/parts" "$SRC/lists/partial" "$SRC/cache/archives/partial"
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$SRC/parts/src.sources"
   else
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$SRC/parts/src.list"
   fi
-  APT="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$SRC/parts -o Dir::State::Lists=$SRC/lists"
+  APT="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$SRC/parts -o Dir::State::Lists=$SRC/lists -o Dir::Cache=$SRC/cache"
   TARBALL="$SRC/libopenmpt_$OPENMPT_VERSION.orig.tar.gz"
   if [ ! -f "$TARBALL" ]; then
     # shellcheck disable=SC2086
     apt-get $APT update -qq
     # shellcheck disable=SC2086
-    (cd "$SRC" && apt-get $APT source --download-only "libopenmpt=$OPENMPT_VERSION*" >/dev/null 2>&1 ||
-      apt-get $APT source --download-only libopenmpt >/dev/null)
+    (cd "$SRC" && apt-get $APT source --download-only libopenmpt >/dev/null)
   fi
   [ -f "$TARBALL" ] || { echo "build-web: no libopenmpt $OPENMPT_VERSION source from the archive" >&2; exit 1; }
   rm -rf "$SRC/tree" && mkdir -p "$SRC/tree"
