@@ -8,9 +8,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.hpp"
@@ -67,12 +69,39 @@ TextScreen blocks_and_lines() {
     return text;
 }
 
+// Variables set for one test and put back as they were after it, so that later tests in
+// the same process see the environment they were started with.
+class EnvironmentGuard {
+  public:
+    explicit EnvironmentGuard(std::vector<std::string> names) {
+        for (std::string& name : names) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back({std::move(name),
+                              value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 struct Case {
     const char* name;
     int window_width, window_height;  // 0: as the window opens
     ScaleMode mode;
-    const char* renderer;  // SDL_RENDER_DRIVER, or the default one
-    bool even;             // whether every source line is to get the same brightness
+    // SDL_RENDER_DRIVER, or null for the one the environment names (the sanitizer run
+    // names the software renderer) or else SDL's own choice.
+    const char* renderer;
+    bool even;  // whether every source line is to get the same brightness
 };
 
 class SharpWindow : public ::testing::TestWithParam<Case> {};
