@@ -182,7 +182,11 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
         }
     }
     ASSERT_TRUE(area) << "the window showed nothing";
-    if (c.mode != ScaleMode::integer) {
+    if (c.mode == ScaleMode::integer) {
+        // Three times 320x200 at 960x720.
+        EXPECT_EQ(area->w, 960);
+        EXPECT_EQ(area->h, 600);
+    } else {
         EXPECT_LE(std::abs(area->w * 3 - area->h * 4), 4) << area->w << "x" << area->h;
     }
 
@@ -207,6 +211,13 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
     vga.text = blocks_and_lines();
     const std::optional<test::Image> shot = shown(platform, screen, std::string(c.name) + "-text");
     ASSERT_TRUE(shot);
+    if (c.mode == ScaleMode::integer) {
+        // The text screen pixel for pixel, centred where the picture was.
+        *area = {area->x + (area->w - kTextRasterWidth) / 2,
+                 area->y + (area->h - kTextRasterHeight) / 2, kTextRasterWidth, kTextRasterHeight};
+        EXPECT_EQ(test::lit_area(*shot).value_or(test::Area{}).y,
+                  area->y + kBlockRow * kTextCellHeight);
+    }
     for (const int row : {kBlockRow, kLineRow}) {
         SCOPED_TRACE(row == kBlockRow ? "blocks" : "lines");
         const double spread = text_spread(*shot, *area, vga.text, row);
@@ -220,12 +231,13 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SharpWindow,
-    ::testing::Values(
-        Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
-        Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
-        Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software", true},
-        Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
-        Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false}),
+    ::testing::Values(Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
+                      Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
+                      Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software",
+                           true},
+                      Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
+                      Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false},
+                      Case{"integer_960x720_software", 0, 0, ScaleMode::integer, "software", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
