@@ -39,7 +39,7 @@ std::vector<SharpTap> area_taps(int source, int output) {
         const std::int64_t end = (i + 1) * s;
         std::int64_t weight = end > boundary ? ((end - boundary) * 256 + s / 2) / s : 0;
         SharpTap tap{std::uint16_t(first), std::uint16_t(weight)};
-        // A sliver too thin to weigh anything belongs to the next pixel alone.
+        // A sliver of `first` too thin to weigh anything: the next pixel alone.
         if (weight >= 256) tap = {std::uint16_t(first + 1), 0};
         taps[std::size_t(i)] = tap;
     }
