@@ -127,7 +127,7 @@ double spread_of(const test::Image& shot, const test::Area& area, bool rows) {
     return test::spread(test::brightness_per_run(profile, lines, test::alternate_lines(lines, 0)));
 }
 
-// The strokes of one text row, each counted over the screen rows of that text row.
+// The text screen as colour numbers, as the window's texture is made from it.
 std::vector<std::uint8_t> raster_of(const TextScreen& text) {
     std::vector<std::uint8_t> raster(std::size_t(kTextRasterWidth) * kTextRasterHeight);
     rasterise_text(text, false, raster.data());
