@@ -9,6 +9,7 @@ namespace tk::render {
 
 std::string help_text() {
     return R"(Usage: tuikekone-render [OPTIONS] DEMO_DIR
+       tuikekone-render --help | --version
 
 Runs the show of DEMO_DIR on a virtual clock, as fast as the machine allows, and
 writes what it showed and played. The demo directory is never changed: the
@@ -25,7 +26,8 @@ Outputs (any of them; with none, the timeline goes to standard output):
                      refresh (shown at 1/70.086 s); numbered like start_refresh.
                      Numbered frames of an earlier render beyond the last are removed
   --audio FILE.wav   the music as the show heard it (44100 Hz, 16-bit stereo),
-                     as long as the show, silent after the music has stopped
+                     as long as the show, silent after the music has stopped;
+                     WAV only: a FILE with another extension is refused
   --timeline FILE    the pictures and their effects as JSON
 
 A FILE (and each frame in DIR) that is a regular file or a new name appears only
@@ -34,14 +36,22 @@ link is followed and the file it leads to is replaced, the link staying as it is
 A FIFO, a device or /dev/stdout is written in place and never removed; '-' is
 standard output (for one output at most). A WAV written in place has FFFFFFFFh
 for its sizes (up to the end of the stream); an MP4 written in place is
-fragmented.
+fragmented. An existing file (or frame 000000.png in DIR) is replaced only with
+--force, or when the answer to the question asked on a terminal is y.
 
 Picture and time:
   --size WxH         size of the video and the PNG frames (default 1440x1080).
                      A whole multiple of 320x200 shows the frame memory pixel for
                      pixel (320x200: as it is stored); any other size shows the
                      display in its largest centred 4:3 area, with black borders.
-                     Nearest neighbour; text screens (720x400) scale the same way.
+                     Text screens (720x400) scale into the same area.
+  --scale MODE       how the picture is enlarged (video and PNG frames):
+                     sharp    every source pixel the same size, only the boundary
+                              between two pixels blended (the default)
+                     nearest  each pixel the nearest source pixel: uneven rows and
+                              columns when the factor is not whole
+                     integer  the largest whole factor of each side that fits,
+                              pixel for pixel, centred in black
   --fps RATE         video frame rate: 70.086 (default, one frame per refresh) or
                      another rate such as 60, 50 or 30000/1001; every frame shows
                      what the display showed at its instant
@@ -50,7 +60,18 @@ Picture and time:
   --hold SECONDS     after the show's end, keep its last screen in the video and
                      the frames this long (default 3; 0 ends them with the show)
   --no-progress      no progress bar (it is shown only when stderr is a terminal)
+  --force            replace existing output files without asking
   --help             this text
+  --version          the version line
+
+Video encoding (ffmpeg; the colours are tagged BT.709, limited range):
+  --quality Q        fast (the default: x264 ultrafast, animation tuning, CRF 18;
+                     VP9 realtime), small (x264 slow, CRF 20; VP9 good) or
+                     lossless (every pixel as rendered: H.264 RGB, or VP9 RGB)
+  --preset NAME      x264's preset over the quality's (ultrafast ... veryslow);
+                     .mkv and .mp4 only
+  --crf N            the encoder's constant rate factor over the quality's: lower
+                     is better and larger (x264 0-51, VP9 0-63)
 
 Timeline (JSON):
   refresh_hz         the display's refresh rate, 25175000 / 359200 Hz
