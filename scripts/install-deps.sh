@@ -4,10 +4,10 @@
 set -eu
 
 BUILD="build-essential cmake ninja-build pkg-config git gzip libsdl2-dev libopenmpt-dev console-data \
-libpng-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev"
+libpng-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libarchive-dev"
 RUN_EXTRA=""
 TEST_EXTRA="xvfb xauth x11-apps imagemagick netpbm allegro5-doc tecnoballz-data pachi-data \
-ffmpeg clang libclang-rt-14-dev valgrind"
+ffmpeg clang libclang-rt-14-dev valgrind zip p7zip-full jlha-utils"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
