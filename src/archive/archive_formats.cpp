@@ -1,6 +1,8 @@
 #include "archive/archive_formats.hpp"
 
 #include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
 
 namespace tk {
 namespace {
@@ -19,6 +21,42 @@ void ArchiveReadCloser::operator()(archive* a) const {
 
 void ArchiveWriteCloser::operator()(archive* a) const {
     archive_write_free(a);
+}
+
+Utf8Names::Utf8Names() {
+    locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr)) return;
+    utf8_ = utf8;
+    previous_ = ::uselocale(utf8);
+}
+
+Utf8Names::~Utf8Names() {
+    if (utf8_ == nullptr) return;
+    ::uselocale(static_cast<locale_t>(previous_));
+    ::freelocale(static_cast<locale_t>(utf8_));
+}
+
+const char* archive_member_name(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
+    return archive_entry_pathname(entry);
+}
+
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t follow = lead < 0x80                   ? 0
+                                   : lead >= 0xC2 && lead < 0xE0 ? 1
+                                   : lead >= 0xE0 && lead < 0xF0 ? 2
+                                   : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                                 : 4;
+        if (follow > 3 || text.size() - i <= follow) return false;
+        for (std::size_t k = 1; k <= follow; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += follow + 1;
+    }
+    return true;
 }
 
 std::string archive_error_text(archive* a) {

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct archive;
+struct archive_entry;
 
 namespace tk {
 
@@ -33,6 +35,27 @@ bool archive_format_is_writable(int format_code);
 // A writer for the format and the compressions of `reader`, which has read its first
 // header. Throws ArchiveError.
 ArchiveWriter open_archive_writer_like(archive* reader);
+
+// A member's name as stored: in UTF-8 where the archive says what its names are (7z, zip
+// with the UTF-8 flag), else the bytes themselves. Nothing when it has none.
+const char* archive_member_name(archive_entry* entry);
+// Whether `text` is valid UTF-8.
+bool is_utf8(std::string_view text);
+
+// While it lives, this thread's character type is UTF-8, whatever the user's locale: libarchive
+// then converts the names of formats that say what they are (7z's UTF-16, zip's UTF-8 flag)
+// to UTF-8 instead of failing on them in the C locale.
+class Utf8Names {
+  public:
+    Utf8Names();
+    ~Utf8Names();
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    void* utf8_ = nullptr;      // locale_t
+    void* previous_ = nullptr;  // locale_t
+};
 
 // libarchive's last error on `a`, for a message.
 std::string archive_error_text(archive* a);

@@ -94,6 +94,7 @@ void replace_archive_member(const std::filesystem::path& archive_path, const std
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) throw ArchiveError{system_error("cannot read it")};
 
+    const Utf8Names names;
     ArchiveReader reader = open_archive_reader(target);
     archive* r = reader.get();
     archive_entry* entry = nullptr;
@@ -116,7 +117,7 @@ void replace_archive_member(const std::filesystem::path& archive_path, const std
     for (; status == ARCHIVE_OK || status == ARCHIVE_WARN;
          status = archive_read_next_header(r, &entry)) {
         if (++entries > limits.max_entries) throw ArchiveError{"too many members"};
-        const char* name = archive_entry_pathname(entry);
+        const char* name = archive_member_name(entry);
         if (name != nullptr && member == name && archive_entry_filetype(entry) == AE_IFREG) {
             std::unique_ptr<archive_entry, EntryFree> changed(archive_entry_clone(entry));
             write_member(w, changed.get(), bytes);
@@ -136,7 +137,11 @@ void replace_archive_member(const std::filesystem::path& archive_path, const std
     if (status != ARCHIVE_EOF) throw ArchiveError{archive_error_text(r)};
     if (!replaced) {
         std::unique_ptr<archive_entry, EntryFree> added(archive_entry_new());
-        archive_entry_set_pathname(added.get(), member.c_str());
+        if (is_utf8(member)) {
+            archive_entry_set_pathname_utf8(added.get(), member.c_str());
+        } else {
+            archive_entry_set_pathname(added.get(), member.c_str());
+        }
         archive_entry_set_filetype(added.get(), AE_IFREG);
         archive_entry_set_perm(added.get(), 0644);
         write_member(w, added.get(), bytes);

@@ -20,24 +20,6 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
-bool is_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t follow = lead < 0x80                   ? 0
-                                   : lead >= 0xC2 && lead < 0xE0 ? 1
-                                   : lead >= 0xE0 && lead < 0xF0 ? 2
-                                   : lead >= 0xF0 && lead < 0xF5 ? 3
-                                                                 : 4;
-        if (follow > 3 || text.size() - i <= follow) return false;
-        for (std::size_t k = 1; k <= follow; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += follow + 1;
-    }
-    return true;
-}
-
 // The name as a file of a directory would have it: UTF-8 as it is, other bytes (the names
 // DOS archivers stored) read as code page 437.
 std::string real_name(std::string_view stored) {
@@ -144,6 +126,7 @@ UnpackedArchive::~UnpackedArchive() {
 
 void UnpackedArchive::unpack(const std::filesystem::path& archive_path,
                              const ArchiveLimits& limits) {
+    const Utf8Names names;
     ArchiveReader reader = open_archive_reader(archive_path);
     archive* a = reader.get();
     std::uint64_t unpacked = 0;
@@ -157,7 +140,7 @@ void UnpackedArchive::unpack(const std::filesystem::path& archive_path,
             throw ArchiveError{"holds more than " + std::to_string(limits.max_entries) +
                                " members, too many for a demo"};
         }
-        const char* stored = archive_entry_pathname(entry);
+        const char* stored = archive_member_name(entry);
         if (stored == nullptr) throw ArchiveError{"a member without a name"};
         std::vector<std::string> parts = name_parts(stored);
         if (parts.empty()) continue;

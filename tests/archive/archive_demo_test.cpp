@@ -122,6 +122,19 @@ TEST(UnpackedArchive, FilesAtTheTopAreTheDemoAndNamesFromDosAreCodePage437) {
     EXPECT_EQ(unpacked.listing(), (std::vector<std::string>{"B.PCX", "KÄÄK.PCX"}));
     EXPECT_EQ(unpacked.member_of("KÄÄK.PCX"), "K\x8E\x8EK.PCX");
     EXPECT_EQ(unpacked.member_for_new("file_id.diz"), "file_id.diz");
+
+    // Whatever the locale, as a tar stores bytes, and as 7z and zip store UTF-8 names.
+    test::write_archive(work / "demo.tar.gz", ArchiveKind::tar_gz, {{"K\x8E\x8EK.PCX", "k"}});
+    EXPECT_EQ(UnpackedArchive(work / "demo.tar.gz", fs::temp_directory_path()).listing(),
+              std::vector<std::string>{"KÄÄK.PCX"});
+    work.write("KÄÄK.PCX", "k");
+    ASSERT_TRUE(test::run_archiver({"7z", "a", "-bd", "utf8.7z", "KÄÄK.PCX"}, work.path()));
+    ASSERT_TRUE(test::run_archiver({"zip", "-q", "utf8.zip", "KÄÄK.PCX"}, work.path()));
+    for (const char* name : {"utf8.7z", "utf8.zip"}) {
+        EXPECT_EQ(UnpackedArchive(work / name, fs::temp_directory_path()).listing(),
+                  std::vector<std::string>{"KÄÄK.PCX"})
+            << name;
+    }
 }
 
 // --- Hostile archives ---------------------------------------------------------------------

@@ -48,7 +48,8 @@ void write_archive(const std::filesystem::path& path, ArchiveKind kind,
                 archive_entry_set_hardlink(e, m.content.c_str());
                 break;
         }
-        EXPECT_EQ(archive_write_header(w, e), ARCHIVE_OK) << archive_error_string(w);
+        // A warning: a name that is not in the locale's character set, stored as it is.
+        EXPECT_GE(archive_write_header(w, e), ARCHIVE_WARN) << archive_error_string(w);
         if (m.kind == Member::Kind::file && !m.content.empty()) {
             EXPECT_EQ(archive_write_data(w, m.content.data(), m.content.size()),
                       static_cast<la_ssize_t>(m.content.size()));
