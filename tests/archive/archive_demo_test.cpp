@@ -21,6 +21,7 @@
 #include "support/child_process.hpp"
 #include "support/directory_snapshot.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace tk {
 namespace {
@@ -344,6 +345,24 @@ TEST(DescriptionInArchive, AnLhaArchiveIsLeftAsItIsWithOneLine) {
     fs::remove(work / "demo.lzh");
     ASSERT_TRUE(test::run_archiver({"lha", "a", "demo.lzh", "FILE_ID.DIZ", "A.PCX"}, work.path()));
     EXPECT_EQ(ArchiveDemo(work / "demo.lzh").why_description_file_is_left(), std::nullopt);
+}
+
+TEST(DescriptionInArchive, AnArchiveThatMayNotBeReplacedIsLeftWithOneLine) {
+    test::TempDir work;
+    // Readable for the user without root's rights; writable by nobody but root.
+    ::chmod(work.path().c_str(), 0755);
+    test::write_archive(work / "demo.zip", ArchiveKind::zip, {{"A.PCX", "a"}});
+    ::chmod((work / "demo.zip").c_str(), 0444);
+    const auto before = test::directory_snapshot(work.path());
+    auto [code, why] = test::run_unprivileged([&](int& exit_code) {
+        exit_code = 0;
+        // No description file: the show would ask for the name.
+        return ArchiveDemo(work / "demo.zip").why_description_file_is_left().value_or("");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(why.find("the archive cannot be rewritten (Permission denied)"), std::string::npos)
+        << why;
+    EXPECT_EQ(test::directory_snapshot(work.path()), before);
 }
 
 TEST(DescriptionInArchive, AFailedRewriteLeavesTheArchiveWholeAndNothingBesideIt) {
