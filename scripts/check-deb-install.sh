@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the Debian package and installs it on a clean Debian 12 made by debootstrap, as a
+# Builds the Debian package, has lintian check it, and installs it on a clean Debian 12 made by debootstrap, as a
 # user's apt would (dependencies resolved from the archive), then checks that the programs
 # run there: their versions, the manual pages, the example demo rendered headless, and the
 # show started without a display.
@@ -59,7 +59,12 @@ rm -f "$BUILD"/tuikekone_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack -G DEB failed"
 DEB=$(ls "$BUILD"/tuikekone_*.deb)
 dpkg-deb -f "$DEB" Package Version Depends Recommends
-echo "package built after $(elapsed) s"
+# Debian's own checks of a package: permissions, dependencies, documentation, manual pages.
+if ! report=$(lintian --fail-on error,warning "$DEB" 2>&1); then
+  printf '%s\n' "$report" | grep -v 'root privileges' >&2
+  fail "lintian finds errors or warnings in the package"
+fi
+echo "package built and checked by lintian after $(elapsed) s"
 
 umount_root() {
   for m in "$ROOT/proc" "$ROOT/dev/pts"; do

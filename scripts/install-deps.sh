@@ -9,7 +9,7 @@ RUN_EXTRA=""
 TEST_EXTRA="xvfb xauth x11-apps imagemagick netpbm allegro5-doc tecnoballz-data pachi-data \
 ffmpeg clang libclang-rt-14-dev valgrind groff-base desktop-file-utils"
 # Building the Debian package and installing it on a clean Debian (scripts/check-deb-install.sh).
-PACKAGE_EXTRA="dpkg-dev debootstrap"
+PACKAGE_EXTRA="dpkg-dev debootstrap lintian"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
