@@ -54,7 +54,7 @@ say "build and package ($BUILD)"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUIKEKONE_BENCH=OFF >/dev/null
 fi
-cmake --build "$BUILD" -j2 --target tuikekone tuikekone-render example-demo man-pages
+cmake --build "$BUILD" -j2 --target tuikekone tuikekone-render example-demo man-pages changelog
 rm -f "$BUILD"/tuikekone_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack -G DEB failed"
 DEB=$(ls "$BUILD"/tuikekone_*.deb)
