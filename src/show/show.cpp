@@ -35,7 +35,7 @@ void start_up(ShowState& s) {
     if (s.platform.vga().mode != VideoMode::text) set_text_mode(s.platform);
     s.music.emplace(s.platform, s.console);
     std::optional<std::string> pause = s.platform.environment("VUOLASKA.TEXT");
-    s.short_pause = pause && *pause == "OFF";
+    s.short_pause = s.options.short_pause || (pause && *pause == "OFF");
     build_wave_tables(s.waves);
     set_graphics_mode(s.platform);
     s.escape_held = false;

@@ -23,6 +23,8 @@ namespace tk {
 struct ShowOptions {
     // Leave the description file alone (a rendering never asks for a demo's name).
     bool skip_description_file = false;
+    // The no-music line stays for the shorter time, as "VUOLASKA.TEXT" "OFF" asks.
+    bool short_pause = false;
     ShowObserver* observer = nullptr;
 };
 
