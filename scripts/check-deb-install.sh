@@ -141,14 +141,14 @@ case $timeline in *'"exit_code": 0'* | *'"exit_code":0'*) ;; *) fail "the exampl
 [ "$pictures" -ge 1 ] || fail "the example demo's timeline shows no picture"
 echo "tuikekone-render: the example demo rendered headless, $pictures pictures"
 
-# The show itself, without a display, on a demo with no music: it loads its libraries, opens
-# the offscreen window, says that it finds no music and ends with 1.
+# The show itself, without a display, on a demo with no music given as its argument: it
+# loads its libraries, opens the offscreen window, says that it finds no music and ends with 1.
 mkdir -p "$ROOT/tmp/no-music"
 cp "$ROOT/usr/share/tuikekone/example/file_id.diz" "$ROOT/tmp/no-music/"
 set +e
 shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
   TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
-  sh -c 'cd /tmp/no-music && timeout 60 tuikekone' 2>&1)
+  sh -c 'cd / && timeout 60 tuikekone /tmp/no-music' 2>&1)
 code=$?
 set -e
 case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show without music said: $shown" ;; esac
