@@ -10,7 +10,7 @@ TEST_EXTRA="xvfb xauth x11-apps imagemagick netpbm allegro5-doc tecnoballz-data 
 ffmpeg clang libclang-rt-14-dev valgrind groff-base desktop-file-utils \
 zip p7zip-full jlha-utils"
 # Building the Debian package and installing it on a clean Debian (scripts/check-deb-install.sh).
-PACKAGE_EXTRA="dpkg-dev debootstrap"
+PACKAGE_EXTRA="dpkg-dev debootstrap lintian"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
