@@ -11,12 +11,15 @@ ffmpeg clang libclang-rt-14-dev valgrind groff-base desktop-file-utils \
 zip p7zip-full jlha-utils"
 # Building the Debian package and installing it on a clean Debian (scripts/check-deb-install.sh).
 PACKAGE_EXTRA="dpkg-dev debootstrap lintian"
+# The browser build (scripts/build-web.sh) and its check in a real browser.
+WEB_EXTRA="emscripten node-acorn chromium python3 dpkg-dev"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
   test) WANT="$BUILD $RUN_EXTRA $TEST_EXTRA" ;;
   package) WANT="$BUILD $PACKAGE_EXTRA" ;;
-  *) echo "usage: $0 [build|test|package]" >&2; exit 2 ;;
+  web) WANT="$BUILD $WEB_EXTRA" ;;
+  *) echo "usage: $0 [build|test|package|web]" >&2; exit 2 ;;
 esac
 
 MISSING=""
