@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the Debian package and installs it on a clean Debian 12 made by debootstrap, as a
+# Builds the Debian package, has lintian check it, and installs it on a clean Debian 12 made by debootstrap, as a
 # user's apt would (dependencies resolved from the archive), then checks that the programs
 # run there: their versions, the manual pages, the example demo rendered headless, and the
 # show started without a display.
@@ -54,12 +54,17 @@ say "build and package ($BUILD)"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUIKEKONE_BENCH=OFF >/dev/null
 fi
-cmake --build "$BUILD" -j2 --target tuikekone tuikekone-render example-demo man-pages
+cmake --build "$BUILD" -j2 --target tuikekone tuikekone-render example-demo man-pages changelog
 rm -f "$BUILD"/tuikekone_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null) || fail "cpack -G DEB failed"
 DEB=$(ls "$BUILD"/tuikekone_*.deb)
 dpkg-deb -f "$DEB" Package Version Depends Recommends
-echo "package built after $(elapsed) s"
+# Debian's own checks of a package: permissions, dependencies, documentation, manual pages.
+if ! report=$(lintian --fail-on error,warning "$DEB" 2>&1); then
+  printf '%s\n' "$report" | grep -v 'root privileges' >&2
+  fail "lintian finds errors or warnings in the package"
+fi
+echo "package built and checked by lintian after $(elapsed) s"
 
 umount_root() {
   for m in "$ROOT/proc" "$ROOT/dev/pts"; do
@@ -136,14 +141,14 @@ case $timeline in *'"exit_code": 0'* | *'"exit_code":0'*) ;; *) fail "the exampl
 [ "$pictures" -ge 1 ] || fail "the example demo's timeline shows no picture"
 echo "tuikekone-render: the example demo rendered headless, $pictures pictures"
 
-# The show itself, without a display, on a demo with no music: it loads its libraries, opens
-# the offscreen window, says that it finds no music and ends with 1.
+# The show itself, without a display, on a demo with no music given as its argument: it
+# loads its libraries, opens the offscreen window, says that it finds no music and ends with 1.
 mkdir -p "$ROOT/tmp/no-music"
 cp "$ROOT/usr/share/tuikekone/example/file_id.diz" "$ROOT/tmp/no-music/"
 set +e
 shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
   TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
-  sh -c 'cd /tmp/no-music && timeout 60 tuikekone' 2>&1)
+  sh -c 'cd / && timeout 60 tuikekone /tmp/no-music' 2>&1)
 code=$?
 set -e
 case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show without music said: $shown" ;; esac
