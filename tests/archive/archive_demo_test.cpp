@@ -140,9 +140,11 @@ TEST(UnpackedArchive, FilesAtTheTopAreTheDemoAndNamesFromDosAreCodePage437) {
 
 // --- Hostile archives ---------------------------------------------------------------------
 
-std::vector<std::string> private_directories() {
+// The private directories unpacking left in `parent`: each test unpacks under a temporary
+// directory of its own, so programs run by other tests cannot change the count.
+std::vector<std::string> private_directories(const fs::path& parent) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    for (const auto& entry : fs::directory_iterator(parent)) {
         if (entry.path().filename().string().starts_with("tuikekone-")) {
             found.push_back(entry.path().filename());
         }
@@ -165,9 +167,9 @@ TEST(UnpackedArchive, NamesThatLeaveTheArchiveRefuseItAndNothingIsWrittenOutside
         const fs::path archive = work / "inner" / "evil.tar.gz";
         test::write_archive(archive, ArchiveKind::tar_gz, {{"DEMO/A.PCX", "a"}, {c.name, "x"}});
         const auto before = test::directory_snapshot(work.path());
-        const auto temp_before = private_directories();
+        test::TempDir temp;
         try {
-            UnpackedArchive unpacked(archive, fs::temp_directory_path());
+            UnpackedArchive unpacked(archive, temp.path());
             ADD_FAILURE() << c.name << " was unpacked";
         } catch (const ArchiveError& e) {
             EXPECT_NE(e.text.find(c.says), std::string::npos) << e.text;
@@ -176,7 +178,7 @@ TEST(UnpackedArchive, NamesThatLeaveTheArchiveRefuseItAndNothingIsWrittenOutside
         EXPECT_EQ(test::directory_snapshot(work.path()), before) << c.name;
         EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
         // Its private directory went with it.
-        EXPECT_EQ(private_directories(), temp_before);
+        EXPECT_TRUE(private_directories(temp.path()).empty());
     }
 }
 
@@ -206,15 +208,15 @@ TEST(UnpackedArchive, BoundsStopAZipBombEarly) {
     // 64 MiB of zeros: some 64 KiB packed.
     test::write_archive(work / "bomb.zip", ArchiveKind::zip,
                         {{"A.PCX", "a"}, {"HUGE.MOD", std::string(64 << 20, '\0')}});
-    const auto temp_before = private_directories();
+    test::TempDir temp;
     try {
-        UnpackedArchive unpacked(work / "bomb.zip", fs::temp_directory_path(),
+        UnpackedArchive unpacked(work / "bomb.zip", temp.path(),
                                  {.max_bytes = 1 << 20, .max_entries = 100});
         ADD_FAILURE() << "the bomb was unpacked";
     } catch (const ArchiveError& e) {
         EXPECT_NE(e.text.find("more than 1 MiB"), std::string::npos) << e.text;
     }
-    EXPECT_EQ(private_directories(), temp_before);
+    EXPECT_TRUE(private_directories(temp.path()).empty());
 
     // Many small members that add up: counted as they come.
     std::vector<Member> many;
