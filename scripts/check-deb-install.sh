@@ -33,10 +33,12 @@ SUITE=bookworm
 # The mirror this machine's apt uses for Debian itself (not the security archive).
 host_mirror() {
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    awk 'tolower($1) == "uris:" { uris = $2 }
-         tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == "'$SUITE'") found = uris }
-         /^[ \t]*$/ { uris = "" }
-         END { if (found != "") print found }' /etc/apt/sources.list.d/debian.sources
+    awk -v suite="$SUITE" '
+      function stanza_end() { if (has_suite && uris != "") print uris; uris = ""; has_suite = 0 }
+      /^[ \t]*$/ { stanza_end(); next }
+      tolower($1) == "uris:" { uris = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) has_suite = 1 }
+      END { stanza_end() }' /etc/apt/sources.list.d/debian.sources
   fi
   if [ -f /etc/apt/sources.list ]; then
     awk '$1 == "deb" && $0 !~ /security/ {
