@@ -81,14 +81,9 @@ if [ ! -f "$BASE/.complete" ]; then
   say "debootstrap $SUITE from $MIRROR (once; kept in $BASE)"
   rm -rf "$BASE"
   mkdir -p "$CACHE"
-  debootstrap --variant=minbase "$SUITE" "$BASE" "$MIRROR" >"$CACHE/debootstrap.log" 2>&1 ||
-    fail "debootstrap failed (see $CACHE/debootstrap.log)"
   # man-db is what a desktop system has anyway; it is not one of the package's dependencies.
-  cp /etc/resolv.conf "$BASE/etc/resolv.conf"
-  chroot "$BASE" sh -c 'export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends man-db' \
-    >>"$CACHE/debootstrap.log" 2>&1 ||
-    fail "man-db did not install in the new system"
+  debootstrap --variant=minbase --include=man-db "$SUITE" "$BASE" "$MIRROR" \
+    >"$CACHE/debootstrap.log" 2>&1 || fail "debootstrap failed (see $CACHE/debootstrap.log)"
   touch "$BASE/.complete"
   echo "clean system ready after $(elapsed) s"
 fi
