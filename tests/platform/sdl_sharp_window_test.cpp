@@ -8,9 +8,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.hpp"
@@ -67,12 +69,39 @@ TextScreen blocks_and_lines() {
     return text;
 }
 
+// Variables set for one test and put back as they were after it, so that later tests in
+// the same process see the environment they were started with.
+class EnvironmentGuard {
+  public:
+    explicit EnvironmentGuard(std::vector<std::string> names) {
+        for (std::string& name : names) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back({std::move(name),
+                              value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 struct Case {
     const char* name;
     int window_width, window_height;  // 0: as the window opens
     ScaleMode mode;
-    const char* renderer;  // SDL_RENDER_DRIVER, or the default one
-    bool even;             // whether every source line is to get the same brightness
+    // SDL_RENDER_DRIVER, or null for the one the environment names (the sanitizer run
+    // names the software renderer) or else SDL's own choice.
+    const char* renderer;
+    bool even;  // whether every source line is to get the same brightness
 };
 
 class SharpWindow : public ::testing::TestWithParam<Case> {};
@@ -153,7 +182,11 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
         }
     }
     ASSERT_TRUE(area) << "the window showed nothing";
-    if (c.mode != ScaleMode::integer) {
+    if (c.mode == ScaleMode::integer) {
+        // Three times 320x200 at 960x720.
+        EXPECT_EQ(area->w, 960);
+        EXPECT_EQ(area->h, 600);
+    } else {
         EXPECT_LE(std::abs(area->w * 3 - area->h * 4), 4) << area->w << "x" << area->h;
     }
 
@@ -178,6 +211,13 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
     vga.text = blocks_and_lines();
     const std::optional<test::Image> shot = shown(platform, screen, std::string(c.name) + "-text");
     ASSERT_TRUE(shot);
+    if (c.mode == ScaleMode::integer) {
+        // The text screen pixel for pixel, centred where the picture was.
+        *area = {area->x + (area->w - kTextRasterWidth) / 2,
+                 area->y + (area->h - kTextRasterHeight) / 2, kTextRasterWidth, kTextRasterHeight};
+        EXPECT_EQ(test::lit_area(*shot).value_or(test::Area{}).y,
+                  area->y + kBlockRow * kTextCellHeight);
+    }
     for (const int row : {kBlockRow, kLineRow}) {
         SCOPED_TRACE(row == kBlockRow ? "blocks" : "lines");
         const double spread = text_spread(*shot, *area, vga.text, row);
@@ -191,12 +231,13 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SharpWindow,
-    ::testing::Values(
-        Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
-        Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
-        Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software", true},
-        Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
-        Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false}),
+    ::testing::Values(Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
+                      Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
+                      Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software",
+                           true},
+                      Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
+                      Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false},
+                      Case{"integer_960x720_software", 0, 0, ScaleMode::integer, "software", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,11 +15,12 @@ WindowScaler::~WindowScaler() {
 }
 
 SDL_Texture* WindowScaler::enlarged(int width, int height) {
-    if (enlarged_ != nullptr && enlarged_width_ == width && enlarged_height_ == height) {
-        return enlarged_;
-    }
+    if (enlarged_width_ == width && enlarged_height_ == height) return enlarged_;
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
     enlarged_ = nullptr;
+    // Tried once a size: a renderer that cannot make it now will not at the next frame.
+    enlarged_width_ = width;
+    enlarged_height_ = height;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
         (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 ||
@@ -32,8 +33,6 @@ SDL_Texture* WindowScaler::enlarged(int width, int height) {
     if (enlarged_ == nullptr) return nullptr;
     SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    enlarged_width_ = width;
-    enlarged_height_ = height;
     return enlarged_;
 }
 

@@ -36,7 +36,6 @@ class WindowScaler {
     SDL_Texture* enlarged_ = nullptr;
     int enlarged_width_ = 0;
     int enlarged_height_ = 0;
-    bool enlarged_failed_ = false;
 };
 
 }  // namespace tk
