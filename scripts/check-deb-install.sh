@@ -138,19 +138,23 @@ case $timeline in *'"exit_code": 0'* | *'"exit_code":0'*) ;; *) fail "the exampl
 [ "$pictures" -ge 1 ] || fail "the example demo's timeline shows no picture"
 echo "tuikekone-render: the example demo rendered headless, $pictures pictures"
 
-# The show itself, without a display, on a demo with no music given as its argument: it
-# loads its libraries, opens the offscreen window, says that it finds no music and ends with 1.
+# The show itself, without a display, on a demo with no music given as its argument, as a
+# directory and as a zip archive: it loads its libraries, opens the offscreen window, says
+# that it finds no music and ends with 1.
 mkdir -p "$ROOT/tmp/no-music"
 cp "$ROOT/usr/share/tuikekone/example/file_id.diz" "$ROOT/tmp/no-music/"
-set +e
-shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
-  TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
-  sh -c 'cd / && timeout 60 tuikekone /tmp/no-music' 2>&1)
-code=$?
-set -e
-case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show without music said: $shown" ;; esac
-[ "$code" = 1 ] || fail "the show without music ended with $code, not 1"
-echo "tuikekone: runs without a display and ends with 1 on a demo without music"
+(cd "$ROOT/tmp" && cmake -E tar cf no-music.zip --format=zip no-music)
+for demo in /tmp/no-music /tmp/no-music.zip; do
+  set +e
+  shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
+    TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
+    sh -c "cd / && timeout 60 tuikekone $demo" 2>&1)
+  code=$?
+  set -e
+  case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show of $demo without music said: $shown" ;; esac
+  [ "$code" = 1 ] || fail "the show of $demo without music ended with $code, not 1"
+done
+echo "tuikekone: runs without a display and ends with 1 on a demo without music, also from a zip"
 
 printf '%s\n' "${NOTES#?}" | sed '/^$/d'
 say "the package installs and runs on a clean Debian 12 ($(elapsed) s in all)"
