@@ -19,6 +19,18 @@ foreach(page IN LISTS TK_MAN_PAGES)
 endforeach()
 add_custom_target(man-pages ALL DEPENDS ${TK_MAN_OUTPUTS})
 
+# The Debian changelog a native package carries, compressed as the manual pages are.
+set(TUIKEKONE_MAINTAINER "TUIKEKONE maintainers <maintainers@users.noreply.c-seed-3be33d66.example>"
+    CACHE STRING "The Debian package's maintainer, as 'Name <address>'")
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 install(FILES packaging/tuikekone.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/tuikekone.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -27,8 +39,6 @@ install(DIRECTORY ${TK_EXAMPLE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tuikek
         PATTERN .made EXCLUDE)
 
 # --- Debian package ---------------------------------------------------------------------------
-set(TUIKEKONE_MAINTAINER "TUIKEKONE maintainers <maintainers@users.noreply.c-seed-3be33d66.example>"
-    CACHE STRING "The Debian package's maintainer, as 'Name <address>'")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tuikekone)
@@ -41,7 +51,8 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TUIKEKONE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A player of shows, not a game: video, as its desktop entry's AudioVideo category.
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps turns the libraries the programs link (SDL2, libopenmpt, libpng, ...) into
 # Depends with the versions the build machine's packages ask for.

@@ -6,7 +6,9 @@
 #include <exception>
 #include <variant>
 
+#include "overwrite_check.hpp"
 #include "platform/standard_streams.hpp"
+#include "platform/version.hpp"
 #include "render_error.hpp"
 #include "render_options.hpp"
 #include "render_run.hpp"
@@ -34,16 +36,28 @@ int main(int argc, char** argv) {
         std::fputs(help_text().c_str(), stdout);
         return 0;
     }
+    if (std::holds_alternative<VersionRequested>(parsed)) {
+        std::printf("%s\n", tk::kVersionLine);
+        return 0;
+    }
     if (auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "tuikekone-render: %s (see --help)\n", usage->message.c_str());
         return 2;
+    }
+    const RenderOptions& options = std::get<RenderOptions>(parsed);
+    try {
+        // Before the signal handlers: a Ctrl+C at the question ends the program at once.
+        confirm_overwrite(options);
+    } catch (const RenderError& e) {
+        std::fprintf(stderr, "tuikekone-render: %s\n", e.what());
+        return 1;
     }
     // A pipe whose reader has gone is an error to report, not a reason to die silently.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
     try {
-        run_render(std::get<RenderOptions>(parsed), &g_interrupted);
+        run_render(options, &g_interrupted);
         return 0;
     } catch (const Interrupted&) {
         std::fputs("\ntuikekone-render: interrupted; no partial file left\n", stderr);

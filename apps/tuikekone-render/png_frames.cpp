@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -42,10 +43,12 @@ bool encode_rows(png_structp png, png_infop info, FrameScaler& image) {
         }
         png_set_PLTE(png, info, palette, image.palette_size());
     }
-    // Scaled pictures repeat rows: the Up filter turns a repeated row into zeros, and the
-    // fastest compression level is plenty for that.
+    // Scaled pictures repeat rows and pixels: the Up filter turns a repeated row into zeros,
+    // and run-length matching at the fastest level is plenty for that (measured: a third
+    // faster than the default strategy, the files a few per cent larger).
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     const std::uint8_t* pixels = indexed ? image.indices() : image.rgb();
     const std::size_t stride = std::size_t(width) * (indexed ? 1 : 3);
@@ -104,9 +107,31 @@ std::filesystem::path PngFrames::frame_path(std::uint64_t index) const {
     return dir_ / name;
 }
 
+// The frame before, when it was written as a file of its own name, is given this name too
+// (a hard link): the same bytes, neither encoded nor written again. False when that cannot
+// be done here (the name is a link or a special file, the file system has no hard links).
+bool PngFrames::link_previous(const std::filesystem::path& path) {
+    if (count_ == 0 || elsewhere_.count(count_ - 1) != 0) return false;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+    const std::filesystem::path temp = dir_ / ("." + path.filename().string() + ".link");
+    ::unlink(temp.c_str());
+    if (::link(frame_path(count_ - 1).c_str(), temp.c_str()) != 0) return false;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 void PngFrames::write(FrameScaler& image, bool changed) {
-    if (changed || png_.empty()) encode_png(image, png_);
     const std::filesystem::path path = frame_path(count_);
+    if (!changed && !png_.empty() && link_previous(path)) {
+        ++count_;
+        return;
+    }
+    if (changed || png_.empty()) encode_png(image, png_);
     OutputFile file(path, interrupted_);
     file.write(png_.data(), png_.size());
     file.commit();

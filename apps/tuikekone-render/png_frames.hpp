@@ -29,7 +29,7 @@ class PngFrames {
     PngFrames& operator=(const PngFrames&) = delete;
 
     // Writes the frame of the next refresh. `changed` false: the image is the same as the
-    // last one, whose file bytes are written again.
+    // last one, whose file is linked to the new name (or its bytes written again).
     void write(FrameScaler& image, bool changed);
     std::uint64_t count() const { return count_; }
     // Removes numbered frames (regular files) of an earlier render beyond this one's last.
@@ -37,6 +37,7 @@ class PngFrames {
 
   private:
     std::filesystem::path frame_path(std::uint64_t index) const;
+    bool link_previous(const std::filesystem::path& path);
     std::filesystem::path dir_;
     const volatile std::sig_atomic_t* interrupted_;
     // The frames not written as a regular file of their own name: the file a link led to,

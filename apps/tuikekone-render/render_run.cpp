@@ -5,36 +5,26 @@
 #include <cstdio>
 #include <cstring>
 #include <libopenmpt/libopenmpt.hpp>  // the checked module is freed here
-#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
 
 #include "dos/files.hpp"
+#include "export/display_image.hpp"
 #include "export/frame_scaler.hpp"
 #include "export/timeline.hpp"
 #include "music/module_loader.hpp"
-#include "platform/headless/headless_platform.hpp"
 #include "platform/text_raster.hpp"
 #include "png_frames.hpp"
 #include "progress.hpp"
 #include "render_error.hpp"
-#include "show/show.hpp"
-#include "show/state.hpp"
+#include "show_pass.hpp"
+#include "soundtrack.hpp"
 #include "video_encoder.hpp"
 #include "wav_writer.hpp"
 
 namespace tk::render {
 namespace {
-
-// Thrown from the refresh hook when show time passes the --seconds limit.
-struct StopAtLimit {};
-
-// The sound frames rendered up to show time t, as the headless clock renders them.
-std::uint64_t audio_frames_at(Ticks t) {
-    return (t / kTicksPerSecond) * kAudioRate +
-           (t % kTicksPerSecond) * kAudioRate / kTicksPerSecond;
-}
 
 // The same music the show will choose, checked before anything is written: a directory
 // without music, or with a module the player refuses, is an error of the render.
@@ -66,116 +56,146 @@ std::size_t count_pictures(const std::filesystem::path& dir_path) {
     return n;
 }
 
+// Every output, opened before the show, so that one that cannot be written stops the render
+// at once.
+struct Outputs {
+    std::optional<OutputFile> timeline;
+    std::optional<WavWriter> wav;
+    std::unique_ptr<PngFrames> frames;
+    std::unique_ptr<VideoEncoder> video;
+    std::optional<Soundtrack> soundtrack;  // the video's sound, made before its pictures
+    bool pictures() const { return frames || video; }
+};
+
+void open_outputs(const RenderOptions& o, Outputs& out,
+                  const volatile std::sig_atomic_t* interrupted) {
+    if (o.timeline) out.timeline.emplace(*o.timeline, interrupted);
+    if (o.audio_wav) out.wav.emplace(*o.audio_wav, interrupted);
+    if (o.frames_dir) out.frames = std::make_unique<PngFrames>(*o.frames_dir, interrupted);
+    if (o.video) {
+        out.video = std::make_unique<VideoEncoder>(o, interrupted);
+        out.soundtrack.emplace();
+    }
+}
+
+// What one run of the show writes. With a video the show runs twice: first for its sound
+// (and the timeline and the WAV), then for its pictures; else once for everything.
+struct Pass {
+    bool sound = false;
+    bool pictures = false;
+    std::optional<Ticks> length;  // the render's length, known from the run before
+};
+
+class PassRecorder {
+  public:
+    PassRecorder(const RenderOptions& o, Outputs& out, Pass pass, std::size_t picture_count)
+        : o_(o),
+          out_(out),
+          pass_(pass),
+          progress_(o.progress && ::isatty(STDERR_FILENO) == 1, picture_count, pass.length) {
+        if (pass_.pictures && out_.frames) scaler_.emplace(o.width, o.height, o.scale);
+    }
+
+    PassEnd run(TimelineRecorder& timeline, const volatile std::sig_atomic_t* interrupted) {
+        timeline_ = &timeline;
+        PassHooks hooks;
+        hooks.observer = &timeline;
+        hooks.hold = out_.pictures();
+        if (pass_.sound) {
+            hooks.sound = [this](const std::int16_t* s, std::size_t n) { sound(s, n); };
+        }
+        hooks.refresh = [this](const HeadlessPlatform& p) { refresh(p); };
+        const PassEnd end = run_show_pass(o_, hooks, interrupted);
+        if (pass_.sound) end_sound(end);
+        if (pass_.pictures) end_pictures(end);
+        progress_.finish(end.render_end, timeline.pictures_ended());
+        return end;
+    }
+
+  private:
+    void sound(const std::int16_t* frames, std::size_t count) {
+        if (out_.wav) out_.wav->write(frames, count);
+        if (out_.soundtrack) out_.soundtrack->write(frames, count);
+    }
+
+    // A video frame shows the latest refresh at or before its instant; frames before the
+    // first refresh are black.
+    void emit_video_frames(Ticks before) {
+        const std::uint64_t due = o_.fps.frames_before(before);
+        while (out_.video->frames_written() < due) out_.video->frame(image_);
+    }
+
+    void refresh(const HeadlessPlatform& p) {
+        const Ticks t = p.now();
+        if (pass_.pictures) {
+            const bool cursor = text_cursor_on(t / kTicksPerRefresh);
+            if (out_.video) {
+                emit_video_frames(t);
+                if (o_.fps.frames_before(t + kTicksPerRefresh) > o_.fps.frames_before(t)) {
+                    image_.draw(p.vga(), cursor);
+                }
+            }
+            if (out_.frames) out_.frames->write(*scaler_, scaler_->draw(p.vga(), cursor));
+        }
+        progress_.update(t, timeline_->pictures_ended());
+    }
+
+    // The WAV lasts as long as the show, the video's sound as long as the render.
+    void end_sound(const PassEnd& end) {
+        if (out_.wav) {
+            out_.wav->write_silence(
+                std::size_t(audio_frames_at(end.show_end) - out_.wav->frames_written()));
+        }
+        if (out_.soundtrack) out_.soundtrack->pad_to(audio_frames_at(end.render_end));
+    }
+
+    void end_pictures(const PassEnd& end) {
+        if (out_.video) {
+            emit_video_frames(end.render_end);
+            out_.video->finish();
+        }
+        if (out_.frames) out_.frames->finish();
+    }
+
+    const RenderOptions& o_;
+    Outputs& out_;
+    Pass pass_;
+    Progress progress_;
+    TimelineRecorder* timeline_ = nullptr;
+    DisplayImage image_;
+    std::optional<FrameScaler> scaler_;
+};
+
+void write_timeline(OutputFile& file, const TimelineRecorder& timeline, const PassEnd& end) {
+    TimelineEnd timeline_end;
+    timeline_end.end = end.show_end;
+    timeline_end.exit_code = end.exit_code;
+    timeline_end.text = &end.text;
+    const std::string json = timeline_json(timeline.pictures(), timeline_end);
+    file.write(json.data(), json.size());
+    file.commit();
+}
+
 }  // namespace
 
 void run_render(const RenderOptions& o, const volatile std::sig_atomic_t* interrupted) {
     check_music(o.demo_dir);
     const std::size_t picture_count = count_pictures(o.demo_dir);
+    Outputs out;
+    open_outputs(o, out, interrupted);
 
-    // Every output is opened before the show, so that one that cannot be written stops the
-    // render at once.
-    std::optional<OutputFile> timeline_file;
-    if (o.timeline) timeline_file.emplace(*o.timeline, interrupted);
-    std::optional<WavWriter> wav;
-    if (o.audio_wav) wav.emplace(*o.audio_wav, interrupted);
-    std::unique_ptr<PngFrames> frames;
-    if (o.frames_dir) frames = std::make_unique<PngFrames>(*o.frames_dir, interrupted);
-    std::unique_ptr<VideoEncoder> video;
-    if (o.video) {
-        video = std::make_unique<VideoEncoder>(*o.video, o.container, o.width, o.height, o.fps,
-                                               interrupted);
-    }
-    std::optional<FrameScaler> scaler;
-    if (frames || video) scaler.emplace(o.width, o.height);
-
-    Ticks limit = o.stop_after.value_or(std::numeric_limits<Ticks>::max());
-    HeadlessPlatform platform;
-    platform.record_refreshes(false);
-    platform.keep_audio(false);
     TimelineRecorder timeline;
-    timeline.set_limit(limit);
-    Progress progress(o.progress && ::isatty(STDERR_FILENO) == 1, picture_count);
-
-    const std::uint64_t audio_limit = audio_frames_at(limit);
-    std::uint64_t audio_done = 0;
-    platform.set_audio_sink([&](const std::int16_t* sound, std::size_t count) {
-        if (audio_done >= audio_limit) return;
-        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, audio_limit - audio_done));
-        if (wav) wav->write(sound, count);
-        if (video) video->audio(sound, count);
-        audio_done += count;
-    });
-
-    // A video frame shows the latest refresh at or before its instant; frames before the
-    // first refresh are black.
-    auto emit_video_frames = [&](Ticks before) {
-        const std::uint64_t due = o.fps.frames_before(before);
-        while (video->frames_written() < due) video->frame(scaler->rgb());
-    };
-    platform.on_refresh([&](const HeadlessPlatform& p) {
-        const Ticks t = p.now();
-        if (t > limit) throw StopAtLimit{};
-        if (interrupted != nullptr && *interrupted != 0) throw Interrupted{};
-        if (video) emit_video_frames(t);
-        const bool video_needs =
-            video && o.fps.frames_before(t + kTicksPerRefresh) > o.fps.frames_before(t);
-        if (frames || video_needs) {
-            const bool changed = scaler->draw(p.vga(), text_cursor_on(t / kTicksPerRefresh));
-            if (frames) frames->write(*scaler, changed);
-        }
-        progress.update(t, timeline.pictures_ended());
-    });
-
-    std::optional<int> exit_code;
-    Ticks show_end = 0;
-    {
-        ShowOptions show_options;
-        show_options.skip_description_file = true;
-        show_options.observer = &timeline;
-        ShowState state(platform, o.demo_dir, show_options);
-        try {
-            exit_code = run_show(state);
-            show_end = platform.now();
-        } catch (const StopAtLimit&) {
-            show_end = limit;
-        }
+    timeline.set_limit(o.stop_after.value_or(~Ticks{0}));
+    const bool twice = out.video != nullptr;
+    const PassEnd end = PassRecorder(o, out, {true, !twice, std::nullopt}, picture_count)
+                            .run(timeline, interrupted);
+    if (twice) {
+        out.video->start(out.soundtrack->rewound_descriptor());
+        TimelineRecorder again;  // counts the pictures for the progress line
+        PassRecorder(o, out, {false, true, end.render_end}, picture_count).run(again, interrupted);
     }
-    if (show_end > limit) {
-        // It ended between the limit and the next refresh: stopped all the same.
-        exit_code.reset();
-        show_end = limit;
-    }
-
-    Ticks render_end = show_end;
-    if (exit_code && o.hold_ms > 0 && (frames || video)) {
-        limit = std::numeric_limits<Ticks>::max();
-        platform.delay_ms(o.hold_ms);
-        render_end = platform.now();
-    }
-
-    if (video) {
-        emit_video_frames(render_end);
-        video->silence(
-            static_cast<std::size_t>(audio_frames_at(render_end) - video->audio_written()));
-        video->finish();
-    }
-    if (wav) {
-        wav->write_silence(
-            static_cast<std::size_t>(audio_frames_at(show_end) - wav->frames_written()));
-        wav->finish();
-    }
-    if (frames) frames->finish();
-    progress.finish(render_end, timeline.pictures_ended());
-
-    TimelineEnd end;
-    end.end = show_end;
-    end.exit_code = exit_code;
-    end.text = &platform.vga().text;
-    const std::string json = timeline_json(timeline.pictures(), end);
-    if (timeline_file) {
-        timeline_file->write(json.data(), json.size());
-        timeline_file->commit();
-    }
+    if (out.wav) out.wav->finish();
+    if (out.timeline) write_timeline(*out.timeline, timeline, end);
 }
 
 }  // namespace tk::render

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_formats.hpp"
+#include "archive_demo.hpp"
 #include "command_line.hpp"
 #include "platform/program_exit.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -40,25 +42,57 @@ int usage_error(const std::string& line) {
     return tk::kExitUsage;
 }
 
+void tell(const std::filesystem::path& demo, const std::string& line) {
+    std::fprintf(stderr, "tuikekone: %s: %s\n", demo.filename().c_str(), line.c_str());
+}
+
 // Why the demo given cannot be played, or nothing when it can.
 std::optional<std::string> demo_problem(const std::filesystem::path& demo) {
     struct stat st {};
     if (::stat(demo.c_str(), &st) != 0) return demo.string() + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return demo.string() + ": not a directory";
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        return demo.string() + ": neither a directory nor an archive";
+    }
     return std::nullopt;
+}
+
+bool is_a_directory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 int run(const tk::CommandLine& line) {
     const std::filesystem::path directory =
         line.demo ? *line.demo : std::filesystem::current_path();
-    tk::SdlPlatform platform(tk::apply_command_line(tk::sdl_settings_from_environment(), line));
     tk::ShowOptions options;
     options.short_pause = line.short_pause;
+    std::optional<tk::ArchiveDemo> archive;
+    if (!is_a_directory(directory)) {
+        try {
+            archive.emplace(directory);
+        } catch (const tk::ArchiveError& e) {
+            tell(directory, e.text);
+            return 1;
+        }
+        if (auto links = archive->links_left_out()) tell(directory, *links);
+        if (auto why = archive->why_description_file_is_left()) {
+            tell(directory, *why);
+            options.skip_description_file = true;
+        }
+    }
+    tk::SdlPlatform platform(tk::apply_command_line(tk::sdl_settings_from_environment(), line));
     int code = 0;
     try {
-        code = tk::run_show(platform, directory, options);
+        code = archive ? tk::run_show(platform, archive->directory(), options)
+                       : tk::run_show(platform, directory, options);
     } catch (const tk::ProgramExit& exit) {
         code = exit.code;
+    }
+    if (archive) {
+        if (auto why = archive->put_back_description_file()) {
+            tell(directory, *why);
+            if (code == 0) code = 1;
+        }
     }
     // As DOS leaves its text screen behind, the last one stays in the terminal.
     if (platform.vga().mode == tk::VideoMode::text) {

@@ -153,8 +153,8 @@ void FrameScaler::colour_nearest() {
 void FrameScaler::colour_sharp() {
     const Layout& l = layout();
     const std::size_t wide = std::size_t(l.area.w) * 3;
-    const int source_rows = l.rows.empty() ? 0 : l.rows.back().first + 1;
-    wide_rows_.resize(wide * std::size_t(source_rows + 1));
+    const int source_rows = showing_text_ ? kTextRasterHeight : int(kScreenHeight);
+    wide_rows_.resize(wide * std::size_t(source_rows));
     // Across first: every source row once, each column its colour or a blend of two.
     for (int sy = 0; sy < source_rows; ++sy) {
         const std::uint8_t* in = source_ + std::size_t(sy) * std::size_t(source_width_);

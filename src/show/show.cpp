@@ -161,4 +161,9 @@ int run_show(Platform& platform, const std::filesystem::path& directory,
     return run_show(state);
 }
 
+int run_show(Platform& platform, const Directory& directory, const ShowOptions& options) {
+    ShowState state(platform, directory, options);
+    return run_show(state);
+}
+
 }  // namespace tk

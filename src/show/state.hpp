@@ -30,6 +30,7 @@ struct ShowOptions {
 
 struct ShowState {
     ShowState(Platform& platform, std::filesystem::path directory, ShowOptions options = {});
+    ShowState(Platform& platform, Directory directory, ShowOptions options = {});
     ~ShowState();
     ShowState(const ShowState&) = delete;
     ShowState& operator=(const ShowState&) = delete;

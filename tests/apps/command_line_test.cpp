@@ -3,6 +3,7 @@
 #include "command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -146,10 +147,10 @@ TEST(ShowProgram, HelpAndVersionPrintAndTouchNoDirectory) {
 
 TEST(ShowProgram, UsageErrorsRunNoShow) {
     test::TempDir cwd;
-    cwd.write("a_file", "not a demo");
+    ASSERT_EQ(::mkfifo((cwd / "a_pipe").c_str(), 0600), 0);
     const auto before = test::directory_snapshot(cwd.path());
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"no-such-demo"}, {"a_file"}, {"--scale", "x"}}) {
+         {std::vector<std::string>{"--bogus"}, {"no-such-demo"}, {"a_pipe"}, {"--scale", "x"}}) {
         const Outcome outcome = run_program(args, cwd.path());
         EXPECT_EQ(outcome.exit_code, kExitUsage) << args[0];
         EXPECT_EQ(outcome.out, "") << args[0];
@@ -159,6 +160,16 @@ TEST(ShowProgram, UsageErrorsRunNoShow) {
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
     }
     EXPECT_EQ(test::directory_snapshot(cwd.path()), before);
+}
+
+TEST(ShowProgram, AFileThatIsNoArchiveIsOneLineAndNoShow) {
+    test::TempDir cwd;
+    cwd.write("notes.txt", "not a demo");
+    const Outcome outcome = run_program({"notes.txt"}, cwd.path());
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind("tuikekone: notes.txt: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
 }
 
 TEST(ShowProgram, PlaysTheDemoGivenFromAnotherDirectory) {

@@ -251,6 +251,32 @@ TEST(FrameScaler, IntegerModeIsPixelForPixelByWholeFactorsCentredInBlack) {
     }
 }
 
+TEST(FrameScaler, EveryModeCopesWithImagesSmallerThanTheSource) {
+    const Vga card = graphics_test_card();
+    Vga text;
+    text.text.set_attribute(0x70);
+    text.text.clear();
+    for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::nearest, ScaleMode::integer}) {
+        for (const auto& [w, h] : {std::pair{1, 1}, {3, 2}, {100, 75}, {719, 401}}) {
+            SCOPED_TRACE(std::string(scale_mode_name(mode)) + " " + std::to_string(w) + "x" +
+                         std::to_string(h));
+            FrameScaler scaler(w, h, mode);
+            const ImageRect a = display_area(w, h);
+            ASSERT_TRUE(scaler.draw(text, false));
+            // Grey paper all over, whatever is left out.
+            if (a.w > 0 && a.h > 0) {
+                EXPECT_EQ(pixel(scaler, a.x + a.w / 2, a.y + a.h / 2),
+                          (std::array<std::uint8_t, 3>{170, 170, 170}));
+            }
+            ASSERT_TRUE(scaler.draw(card, false));
+            // Enlarged over the whole area, the top left pixel is the source's own.
+            if (mode != ScaleMode::integer && a.w >= 320 && a.h >= 200) {
+                EXPECT_EQ(pixel(scaler, a.x, a.y), expected_colour(card, 0, 0));
+            }
+        }
+    }
+}
+
 TEST(FrameScaler, TellsWhetherTheDisplayChangedSinceTheLastDraw) {
     Vga vga = graphics_test_card();
     FrameScaler scaler(320, 200);

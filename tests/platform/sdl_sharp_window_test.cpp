@@ -8,9 +8,11 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.hpp"
@@ -45,9 +47,11 @@ void show_stripes(Vga& vga, bool rows) {
     }
 }
 
-// Text rows holding '█' and '│' (code page 437), each a cell apart.
+// '█' and '│' (code page 437) each a cell apart in two rows, and the rows below filled with
+// '─', a line one scan line thick.
 constexpr int kBlockRow = 5;
 constexpr int kLineRow = 9;
+constexpr int kFirstAcrossRow = 12;
 TextScreen blocks_and_lines() {
     TextScreen text;
     text.set_attribute(0x0F);
@@ -56,23 +60,54 @@ TextScreen blocks_and_lines() {
         blocks += "\xDB ";
         lines += "\xB3 ";
     }
+    // A whole row moves the cursor on by itself.
     for (int row = 0; row + 1 < kTextRows; ++row) {
-        if (row == kBlockRow)
-            text.write(blocks);  // a whole row: the cursor goes on by itself
-        else if (row == kLineRow)
+        if (row == kBlockRow) {
+            text.write(blocks);
+        } else if (row == kLineRow) {
             text.write(lines);
-        else
+        } else if (row >= kFirstAcrossRow) {
+            text.write(std::string(kTextColumns, '\xC4'));
+        } else {
             text.new_line();
+        }
     }
     return text;
 }
+
+// Variables set for one test and put back as they were after it, so that later tests in
+// the same process see the environment they were started with.
+class EnvironmentGuard {
+  public:
+    explicit EnvironmentGuard(std::vector<std::string> names) {
+        for (std::string& name : names) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back({std::move(name),
+                              value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 struct Case {
     const char* name;
     int window_width, window_height;  // 0: as the window opens
     ScaleMode mode;
-    const char* renderer;  // SDL_RENDER_DRIVER, or the default one
-    bool even;             // whether every source line is to get the same brightness
+    // SDL_RENDER_DRIVER, or null for the one the environment names (the sanitizer run
+    // names the software renderer) or else SDL's own choice.
+    const char* renderer;
+    bool even;  // whether every source line is to get the same brightness
 };
 
 class SharpWindow : public ::testing::TestWithParam<Case> {};
@@ -92,11 +127,17 @@ double spread_of(const test::Image& shot, const test::Area& area, bool rows) {
     return test::spread(test::brightness_per_run(profile, lines, test::alternate_lines(lines, 0)));
 }
 
-// The strokes of one text row, each counted over the screen rows of that text row.
-double text_spread(const test::Image& shot, const test::Area& area, const TextScreen& text,
-                   int row) {
+// The text screen as colour numbers, as the window's texture is made from it.
+std::vector<std::uint8_t> raster_of(const TextScreen& text) {
     std::vector<std::uint8_t> raster(std::size_t(kTextRasterWidth) * kTextRasterHeight);
     rasterise_text(text, false, raster.data());
+    return raster;
+}
+
+// The strokes of one text row, each counted over the screen rows of that text row.
+double spread_across_row(const test::Image& shot, const test::Area& area, const TextScreen& text,
+                         int row) {
+    const std::vector<std::uint8_t> raster = raster_of(text);
     const int middle = row * kTextCellHeight + kTextCellHeight / 2;
     std::vector<bool> lit(std::size_t(kTextRasterWidth), false);
     for (int x = 0; x < kTextRasterWidth; ++x) {
@@ -108,6 +149,24 @@ double text_spread(const test::Image& shot, const test::Area& area, const TextSc
     const test::Area band{area.x, top, area.w, bottom - top};
     return test::spread(test::brightness_per_run(test::column_brightness(shot.view(), band),
                                                  kTextRasterWidth, test::lit_runs(lit)));
+}
+
+// The '─' lines of the rows from `first_row` down, each counted over the whole width.
+double spread_of_lines_across(const test::Image& shot, const test::Area& area,
+                              const TextScreen& text, int first_row) {
+    const std::vector<std::uint8_t> raster = raster_of(text);
+    std::vector<bool> lit(std::size_t(kTextRasterHeight), false);
+    for (int y = first_row * kTextCellHeight; y < kTextRasterHeight; ++y) {
+        lit[std::size_t(y)] = raster[std::size_t(y) * kTextRasterWidth + 4] != 0;
+    }
+    std::vector<double> profile = test::row_brightness(shot.view(), area);
+    // What is above those rows is not theirs.
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if ((double(i) + 0.5) * kTextRasterHeight / area.h < first_row * kTextCellHeight) {
+            profile[i] = 0.0;
+        }
+    }
+    return test::spread(test::brightness_per_run(profile, kTextRasterHeight, test::lit_runs(lit)));
 }
 
 TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
@@ -153,7 +212,11 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
         }
     }
     ASSERT_TRUE(area) << "the window showed nothing";
-    if (c.mode != ScaleMode::integer) {
+    if (c.mode == ScaleMode::integer) {
+        // Three times 320x200 at 960x720.
+        EXPECT_EQ(area->w, 960);
+        EXPECT_EQ(area->h, 600);
+    } else {
         EXPECT_LE(std::abs(area->w * 3 - area->h * 4), 4) << area->w << "x" << area->h;
     }
 
@@ -178,25 +241,42 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
     vga.text = blocks_and_lines();
     const std::optional<test::Image> shot = shown(platform, screen, std::string(c.name) + "-text");
     ASSERT_TRUE(shot);
+    if (c.mode == ScaleMode::integer) {
+        // The text screen pixel for pixel, centred where the picture was.
+        *area = {area->x + (area->w - kTextRasterWidth) / 2,
+                 area->y + (area->h - kTextRasterHeight) / 2, kTextRasterWidth, kTextRasterHeight};
+        EXPECT_EQ(test::lit_area(*shot).value_or(test::Area{}).y,
+                  area->y + kBlockRow * kTextCellHeight);
+    }
     for (const int row : {kBlockRow, kLineRow}) {
         SCOPED_TRACE(row == kBlockRow ? "blocks" : "lines");
-        const double spread = text_spread(*shot, *area, vga.text, row);
+        const double spread = spread_across_row(*shot, *area, vga.text, row);
         // Nearest neighbour at 960 makes every third column a double one, the same in every
         // cell of nine: it is not checked here.
         if (c.even) {
             EXPECT_LT(spread, 0.10);
         }
     }
+    const double across = spread_of_lines_across(*shot, *area, vga.text, kFirstAcrossRow);
+    if (c.even) {
+        EXPECT_LT(across, 0.10);
+    } else {
+        // 1.8 screen rows a scan line: some lines are one row thick, others two.
+        EXPECT_GT(across, 0.25);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SharpWindow,
-    ::testing::Values(
-        Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
-        Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
-        Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software", true},
-        Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
-        Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false}),
+    ::testing::Values(Case{"sharp_960x720_software", 0, 0, ScaleMode::sharp, "software", true},
+                      Case{"sharp_960x720", 0, 0, ScaleMode::sharp, nullptr, true},
+                      Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software",
+                           true},
+                      Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
+                      Case{"sharp_768x576_software", 768, 576, ScaleMode::sharp, "software", true},
+                      Case{"sharp_768x576", 768, 576, ScaleMode::sharp, nullptr, true},
+                      Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false},
+                      Case{"integer_960x720_software", 0, 0, ScaleMode::integer, "software", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -192,6 +192,7 @@ TEST_P(RenderOutputs, AreWrittenWhereThePathLeadsAndItStaysWhatItWas) {
     }
     std::vector<std::string> args = {option, argument, "--size", "64x48", "--hold", "0"};
     if (option == "--video" && argument == "-") args.insert(args.end(), {"--format", "mkv"});
+    if (c.where == Where::link) args.push_back("--force");  // it replaces the old contents
     args.push_back(demo.path().string());
 
     auto run = test::run_render(args);
@@ -290,6 +291,45 @@ TEST(RenderOutputs, AnInterruptedRenderRemovesOnlyTheFilesItWrote) {
         EXPECT_EQ(left, (std::vector<std::string>{"000000.png", "000001.png"}));
     }
     EXPECT_EQ(test::read_file(elsewhere / "kept.txt"), "not the render's");
+}
+
+// An existing file is replaced only with --force (standard input here is no terminal, so
+// there is no one to ask): without it, one line, the file as it was, and nothing else written.
+TEST(RenderOutputs, AnExistingFileIsReplacedOnlyWithForce) {
+    test::TempDir demo;
+    test::write_fast_mod(demo, "SONG.MOD", 2);
+    demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
+    for (const char* option : {"--timeline", "--audio", "--frames", "--video"}) {
+        SCOPED_TRACE(option);
+        test::TempDir out;
+        const std::string o = option;
+        fs::path existing = out / (o == "--audio" ? "a.wav" : o == "--video" ? "v.mkv" : "t.json");
+        std::string argument = existing.string();
+        if (o == "--frames") {
+            fs::create_directory(out / "f");
+            existing = out / "f" / "000000.png";
+            argument = (out / "f").string();
+        }
+        out.write(fs::relative(existing, out.path()).string(), "an earlier render's");
+        // The timeline beside it shows that nothing at all is written.
+        std::vector<std::string> args = {option, argument, "--size", "64x48", "--hold", "0"};
+        if (o != "--timeline") args.insert(args.end(), {"--timeline", (out / "u.json").string()});
+        args.push_back(demo.path().string());
+
+        auto refused = test::run_render(args);
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_NE(refused.err.find(existing.string() + " exists; --force replaces it"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_EQ(test::read_file(existing), "an earlier render's");
+        EXPECT_FALSE(fs::exists(out / "u.json"));
+
+        args.insert(args.begin(), "--force");
+        auto forced = test::run_render(args);
+        EXPECT_EQ(forced.exit_code, 0) << forced.err;
+        EXPECT_NE(test::read_file(existing), "an earlier render's");
+    }
 }
 
 TEST(RenderOutputs, StandardOutputTakesOneOutputAndAVideoNeedsItsContainerNamed) {

@@ -15,6 +15,7 @@
 #include "music/module_loader.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
+#include "platform/version.hpp"
 #include "platform/vga.hpp"
 #include "render/render_binary.hpp"
 #include "s3m_writer.hpp"
@@ -284,9 +285,9 @@ TEST_P(RenderPng, APlainCopyFrameIsThePictureThroughItsColours) {
     test::TempDir demo, out;
     test::write_fast_mod(demo, "SONG.MOD", 2);
     demo.write("mitään.pcx", test::fixture_pcx(9));
-    auto run =
-        test::run_render({"--timeline", (out / "t.json").string(), "--frames", (out / "f").string(),
-                          "--size", GetParam().size, "--hold", "0", demo.path().string()});
+    auto run = test::run_render({"--timeline", (out / "t.json").string(), "--frames",
+                                 (out / "f").string(), "--size", GetParam().size, "--scale",
+                                 "nearest", "--hold", "0", demo.path().string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const json t = test::read_json(out / "t.json");
     ASSERT_EQ(t["pictures"].size(), 1u);
@@ -494,7 +495,13 @@ TEST(Render, ACommandLineMistakeIsAUsageError) {
                                                  {"--fps", "0", "d"},
                                                  {"--video", "x.avi", "d"},
                                                  {"--bogus", "d"},
-                                                 {"--seconds"}}) {
+                                                 {"--seconds"},
+                                                 {"--audio", "a.mp3", "d"},
+                                                 {"--scale", "blurry", "d"},
+                                                 {"--crf", "20", "d"},
+                                                 {"--video", "v.mkv", "--quality", "best", "d"},
+                                                 {"--video", "v.webm", "--preset", "fast", "d"},
+                                                 {"--video", "v.mp4", "--crf", "60", "d"}}) {
         auto run = test::run_render(args);
         EXPECT_EQ(run.exit_code, 2) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -502,6 +509,9 @@ TEST(Render, ACommandLineMistakeIsAUsageError) {
     auto help = test::run_render({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.rfind("Usage: tuikekone-render", 0), 0u);
+    auto version = test::run_render({"--version", "--bogus"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string(kVersionLine) + "\n");
 }
 
 }  // namespace
