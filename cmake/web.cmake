@@ -19,8 +19,14 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${TK_JSON_INCLUDE}")
 
-# Named by the window's library, which the browser build leaves out.
+# Named by the libraries the browser build leaves out: the window's (SDL) and the one that
+# reads demos in archives (libarchive; the page unpacks a dropped .zip itself).
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
+macro(pkg_check_modules prefix)
+  if(NOT TARGET PkgConfig::${prefix})
+    add_library(PkgConfig::${prefix} INTERFACE IMPORTED)
+  endif()
+endmacro()
 add_library(Threads::Threads INTERFACE IMPORTED)
 
 # C++ exceptions carry the program's exits and errors.

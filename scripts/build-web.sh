@@ -30,7 +30,10 @@ if [ ! -f "$OPENMPT_PREFIX/lib/libopenmpt.a" ]; then
   else
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$SRC/parts/src.list"
   fi
-  APT="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$SRC/parts -o Dir::State::Lists=$SRC/lists -o Dir::Cache=$SRC/cache"
+  APT="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$SRC/parts"
+  APT="$APT -o Dir::State::Lists=$SRC/lists -o Dir::Cache=$SRC/cache"
+  # The download lands in this private directory, which apt's sandbox user may not reach.
+  APT="$APT -o APT::Sandbox::User=$(id -un)"
   TARBALL="$SRC/libopenmpt_$OPENMPT_VERSION.orig.tar.gz"
   if [ ! -f "$TARBALL" ]; then
     # shellcheck disable=SC2086
@@ -44,7 +47,8 @@ if [ ! -f "$OPENMPT_PREFIX/lib/libopenmpt.a" ]; then
   # configure runs test programs unless it believes it is cross-compiling: give it another host.
   # With exceptions: the library reports a module it cannot read by throwing and catching.
   (cd "$SRC/tree" &&
-    CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions" emconfigure ./configure --build=x86_64-pc-linux-gnu --host=i686-pc-linux-gnu --prefix="$OPENMPT_PREFIX" \
+    CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions" emconfigure ./configure \
+      --build=x86_64-pc-linux-gnu --host=i686-pc-linux-gnu --prefix="$OPENMPT_PREFIX" \
       --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
       --disable-doxygen-doc --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
       --without-zlib --without-portaudio --without-portaudiocpp --without-pulseaudio \

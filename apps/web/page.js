@@ -289,7 +289,7 @@ const page = {
   },
   audioOpen(rate) {
     const id = ++lastStream;
-    const ctx = audioContext;
+    const ctx = audioContext && audioContext.state === 'running' ? audioContext : null;
     if (!ctx) {
       // No sound: time passes all the same.
       streams.set(id, { rate, startMs: performance.now() });
@@ -368,7 +368,9 @@ async function play() {
   if (showRunning || !demo) return;
   showRunning = true;
   if (!audioContext) audioContext = makeAudioContext();
-  await audioContext.resume();
+  // A page without a sound device may never get its context running: the show then goes on
+  // silently, paced by the page's clock.
+  await Promise.race([audioContext.resume().catch(() => {}), new Promise((r) => setTimeout(r, 1000))]);
   say('');
   const before = snapshot(demo.dir);
   let code;

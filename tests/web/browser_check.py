@@ -133,7 +133,8 @@ def differences(native, browser):
 
 
 def check_timeline(binary, tmp, url, demo_dir, render_binary):
-    native = render_timeline(render_binary, demo_dir, os.path.join(tmp, "native.json"))
+    out = os.path.join(tmp, "native-%s.json" % re.sub(r"\W", "_", url.rsplit("?", 1)[1]))
+    native = render_timeline(render_binary, demo_dir, out)
     found = differences(native, browser_timeline(binary, os.path.join(tmp, "profile"), url))
     if found:
         raise CheckFailed("\n  ".join(["the timelines differ:"] + found))
@@ -350,7 +351,7 @@ def run_checks(checks):
     for label, check in checks:
         try:
             print(f"browser check, {label}: {check()}")
-        except (CheckFailed, DevToolsError) as e:
+        except (CheckFailed, DevToolsError, subprocess.SubprocessError) as e:
             failed = True
             print(f"browser check, {label}: FAILED\n  {e}")
         sys.stdout.flush()
