@@ -73,8 +73,7 @@ WEB="$WORK/wasm"
 emcmake cmake -S . -B "$WEB" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTK_OPENMPT_PREFIX="$OPENMPT_PREFIX" \
   ${CCACHE:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache} >/dev/null
 cmake --build "$WEB" -j2 --target tuikekone-web
-for f in index.html page.js tuikekone.js tuikekone.wasm; do
-  cp "$WEB/apps/web/$f" "$OUT/$f"
-done
+cp "$WEB/apps/web/tuikekone.js" "$WEB/apps/web/tuikekone.wasm" "$ROOT/apps/web/index.html" \
+  "$ROOT/apps/web/page.js" "$OUT/"
 
 echo "build-web: built $OUT (serve it, e.g. python3 -m http.server -d build-web)"

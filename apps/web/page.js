@@ -446,6 +446,7 @@ window.Module = {
     console.error(line);
     if (!headless) say(line);
   },
+  onAbort: (what) => say('The program stopped: ' + what),
   onRuntimeInitialized() {
     program = window.Module;
     (headless ? runHeadless() : runInteractive()).catch((e) => say('error: ' + e.message));
