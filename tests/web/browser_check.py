@@ -28,6 +28,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 import zlib
 
@@ -225,12 +226,20 @@ def check_plain_picture(browser, base, plain_dir, render_binary, tmp):
 
     browser.navigate(f"{base}?zip=plain.zip&start=auto")
     browser.wait_for("typeof showRunning !== 'undefined' && showRunning", 20)
-    seen = None
-    for _ in range(60):  # the picture stays for about seven seconds
-        seen = browser.evaluate(CANVAS_RGB_SHA256)
-        if seen == want:
-            return f"the canvas, {seen.split()[0]}, is the render's frame pixel for pixel"
-        browser.evaluate("new Promise((r) => setTimeout(r, 100))")
+    # Looked at for as long as the picture is on the screen (about seven seconds of music),
+    # however slowly the page runs.
+    seen, shown = None, False
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        graphics = browser.evaluate("frame.width === 320")
+        if shown and not graphics:
+            break
+        shown = shown or graphics
+        if graphics:
+            seen = browser.evaluate(CANVAS_RGB_SHA256)
+            if seen == want:
+                return f"the canvas, {seen.split()[0]}, is the render's frame pixel for pixel"
+        time.sleep(0.1)
     raise CheckFailed(f"the canvas never showed the render's frame: last {seen}, wanted {want}")
 
 
