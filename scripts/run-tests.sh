@@ -5,23 +5,38 @@
 #   TK_FUZZ_SECONDS   seconds per fuzz target (default 50; 0 skips fuzzing)
 #   TK_SANITIZE=0     skips the sanitizer build
 #   TK_WEB=0          skips the browser build and its check in chromium
+#   TK_DEB=0          skips installing the Debian package on a clean Debian 12 (run as root
+#                     only: it needs debootstrap and chroot)
 set -eu
 cd "$(dirname "$0")/.."
+START=$(date +%s)
+# Each stage's heading says how far into the run it starts.
+stage() { stage "$* (at $(($(date +%s) - START)) s)"; }
 ./scripts/install-deps.sh test
 
-echo "== build and test"
+stage "build and test"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j2
 ctest --test-dir build-test --output-on-failure -j2
 
 if [ "${TK_WEB:-1}" != 0 ]; then
-  echo "== the show in a browser: the same timeline in headless chromium"
+  stage "the show in a browser: the same timeline in headless chromium"
   ./scripts/build-web.sh
   python3 tests/web/browser_check.py build-web build-test/apps/tuikekone-render
 fi
 
+if [ "${TK_DEB:-1}" != 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    stage "the Debian package on a clean Debian 12"
+    ./scripts/install-deps.sh package
+    TK_BUILD_DIR=build-test ./scripts/check-deb-install.sh
+  else
+    stage "the Debian package on a clean Debian 12: SKIPPED, it needs root (debootstrap, chroot)"
+  fi
+fi
+
 if [ "${TK_SANITIZE:-1}" != 0 ]; then
-  echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+  stage "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
   # The fuzz build is the sanitizer build: one clang build serves both.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTUIKEKONE_FUZZ=ON -DTUIKEKONE_BENCH=OFF >/dev/null
@@ -37,6 +52,7 @@ if [ "${TK_SANITIZE:-1}" != 0 ]; then
 fi
 
 if [ "${TK_FUZZ_SECONDS:-50}" != 0 ]; then
-  echo "== fuzzing"
+  stage "fuzzing"
   ./scripts/run-fuzz.sh "${TK_FUZZ_SECONDS:-50}"
 fi
+stage "all passed"
