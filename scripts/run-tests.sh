@@ -4,6 +4,7 @@
 # (clang), then each fuzz target for a bounded time.
 #   TK_FUZZ_SECONDS   seconds per fuzz target (default 50; 0 skips fuzzing)
 #   TK_SANITIZE=0     skips the sanitizer build
+#   TK_WEB=0          skips the browser build and its check in chromium
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
@@ -12,6 +13,12 @@ echo "== build and test"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j2
 ctest --test-dir build-test --output-on-failure -j2
+
+if [ "${TK_WEB:-1}" != 0 ]; then
+  echo "== the show in a browser: the same timeline in headless chromium"
+  ./scripts/build-web.sh
+  python3 tests/web/browser_check.py build-web build-test/apps/tuikekone-render
+fi
 
 if [ "${TK_SANITIZE:-1}" != 0 ]; then
   echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"

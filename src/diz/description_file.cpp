@@ -102,6 +102,12 @@ void rewrite(const Directory& dir, Platform& platform, Console& c, IoStatus& io)
 
 }  // namespace
 
+bool description_file_is_current(const Directory& dir) {
+    IoStatus io;
+    std::string line = first_line(dir, io);
+    return !is_old_header(line) && io.take() == 0;
+}
+
 void check_description_file(const Directory& dir, Platform& platform, Console& console,
                             IoStatus& io) {
     std::string line = first_line(dir, io);

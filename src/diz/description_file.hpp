@@ -11,5 +11,7 @@ namespace tk {
 // the user has typed the demo's name. Returns with the display in mode 13h.
 void check_description_file(const Directory& dir, Platform& platform, Console& console,
                             IoStatus& io);
+// Whether the check would leave the file as it is: it reads well and is no old version's.
+bool description_file_is_current(const Directory& dir);
 
 }  // namespace tk

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -101,16 +102,16 @@ ReplacementFile::~ReplacementFile() {
     if (file_.is_open()) {
         // Closed only to let go of the descriptor: an error it raises is not the one that
         // ended the writing.
-        std::uint16_t pending = io_.pending;
+        const IoStatus kept = io_;
         file_.close();
-        io_.pending = pending;
+        io_ = kept;
     }
     if (fd_ >= 0) ::close(fd_);
     if (!hidden_.empty()) ::unlink(hidden_.c_str());
 }
 
 void ReplacementFile::fail_with_errno() {
-    io_.fail(dos_error_from_errno(errno));
+    io_.fail_errno(target_, errno);
 }
 
 void ReplacementFile::create(const std::filesystem::path& target) {
@@ -137,7 +138,8 @@ bool ReplacementFile::take_target(const std::filesystem::path& target) {
         // The owner-write bit stands for DOS's read-only attribute; it is tested directly
         // because a privileged user passes every access check.
         if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-            io_.fail(kErrAccessDenied);
+            io_.fail(kErrAccessDenied, target_,
+                     S_ISREG(st.st_mode) ? std::strerror(EACCES) : "not an ordinary file");
             return false;
         }
         if (::access(target_.c_str(), W_OK) != 0) {
@@ -160,29 +162,27 @@ bool ReplacementFile::take_target(const std::filesystem::path& target) {
 bool ReplacementFile::create_unnamed() {
     std::filesystem::path dir = target_.parent_path();
     if (dir.empty()) dir = ".";
-    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) {
-        ::close(fd);
-        return false;
-    }
-    file_.adopt_for_writing(fd);
-    return true;
+    return adopt(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
 }
 
 // Where the file system has no unnamed files: a hidden name from the start.
 bool ReplacementFile::create_hidden() {
     std::string pattern = (target_.parent_path() / (hidden_prefix(target_) + "XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) hidden_ = pattern;
+    return adopt(fd);
+}
+
+// The text file writes through `fd`; a second descriptor is kept for the sync, the rights
+// and the name given after the text file has closed its own.
+bool ReplacementFile::adopt(int fd) {
     if (fd < 0) return false;
-    hidden_ = pattern;
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) {
         ::close(fd);
         return false;
     }
-    file_.adopt_for_writing(fd);
+    file_.adopt_for_writing(fd, target_);
     return true;
 }
 

@@ -79,6 +79,7 @@ void Console::io_error_stop(std::uint16_t site) {
     TextScreen& screen = platform_.vga().text;
     screen.write(line);
     screen.new_line();
+    platform_.report(io_.english_line());
     throw ProgramExit{code};
 }
 

@@ -69,24 +69,33 @@ int Directory::listing_error() const {
 }
 
 DirectorySearch::DirectorySearch(const Directory& dir, std::string_view pattern)
-    : root_(dir.root()), extension_(dos_upper(extension_of(pattern))) {
-    handle_ = ::opendir(root_.c_str());
+    : root_(dir.root()), extension_(dos_upper(extension_of(pattern))), listing_(dir.listing()) {
+    if (!listing_) handle_ = ::opendir(root_.c_str());
 }
 
 DirectorySearch::~DirectorySearch() {
     if (handle_ != nullptr) ::closedir(handle_);
 }
 
-std::optional<FoundFile> DirectorySearch::next() {
-    if (handle_ == nullptr) return std::nullopt;
-    while (dirent* entry = ::readdir(handle_)) {
-        std::string name = dos_name(entry->d_name);
-        if (name.find('.') == std::string::npos || extension_of(name) != extension_) continue;
-        if (!is_ordinary_file(root_, entry->d_name)) continue;
-        return FoundFile{std::move(name), root_ / entry->d_name};
+std::optional<std::string> DirectorySearch::next_name() {
+    if (listing_) {
+        if (listed_ == listing_->size()) return std::nullopt;
+        return (*listing_)[listed_++];
     }
+    if (handle_ == nullptr) return std::nullopt;
+    if (dirent* entry = ::readdir(handle_)) return std::string(entry->d_name);
     ::closedir(handle_);
     handle_ = nullptr;
+    return std::nullopt;
+}
+
+std::optional<FoundFile> DirectorySearch::next() {
+    while (std::optional<std::string> real_name = next_name()) {
+        std::string name = dos_name(*real_name);
+        if (name.find('.') == std::string::npos || extension_of(name) != extension_) continue;
+        if (!is_ordinary_file(root_, real_name->c_str())) continue;
+        return FoundFile{std::move(name), root_ / *real_name};
+    }
     return std::nullopt;
 }
 

@@ -5,9 +5,11 @@
 #include <dirent.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tk {
 
@@ -19,7 +21,14 @@ struct FoundFile {
 class Directory {
   public:
     explicit Directory(std::filesystem::path root) : root_(std::move(root)) {}
+    // A directory whose order is not the file system's: that of the archive it was unpacked
+    // from. `listing` holds the real names of its files in that order.
+    Directory(std::filesystem::path root, std::vector<std::string> listing)
+        : root_(std::move(root)),
+          listing_(std::make_shared<const std::vector<std::string>>(std::move(listing))) {}
     const std::filesystem::path& root() const { return root_; }
+    // The names in their order, when it is not the file system's.
+    const std::shared_ptr<const std::vector<std::string>>& listing() const { return listing_; }
 
     // The existing ordinary file whose name equals `name` regardless of case (an exact
     // match first), as DOS would open it. `name` is code page 437.
@@ -32,6 +41,7 @@ class Directory {
 
   private:
     std::filesystem::path root_;
+    std::shared_ptr<const std::vector<std::string>> listing_;
 };
 
 // A find-first / find-next search for a pattern "*.EXT", in the order the directory lists
@@ -47,9 +57,14 @@ class DirectorySearch {
     std::optional<FoundFile> next();
 
   private:
+    // The next name of the listing, nothing at its end.
+    std::optional<std::string> next_name();
+
     std::filesystem::path root_;
     std::string extension_;  // upper case, code page 437, without the dot
     DIR* handle_ = nullptr;
+    std::shared_ptr<const std::vector<std::string>> listing_;
+    std::size_t listed_ = 0;  // how far the search is in listing_
 };
 
 }  // namespace tk

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tk {
 namespace {
@@ -37,8 +38,9 @@ void TextFile::create(const std::filesystem::path& path) {
     open_ordinary(path, O_WRONLY | O_CREAT | O_TRUNC, true);
 }
 
-void TextFile::adopt_for_writing(int fd) {
+void TextFile::adopt_for_writing(int fd, const std::filesystem::path& shown_as) {
     if (fd_ >= 0) ::close(fd_);
+    path_ = shown_as;
     fd_ = fd;
     writing_ = true;
     buffer_.clear();
@@ -48,6 +50,7 @@ void TextFile::adopt_for_writing(int fd) {
 
 void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool writing) {
     if (fd_ >= 0) ::close(fd_);
+    path_ = path;
     fd_ = -1;
     writing_ = false;
     buffer_.clear();
@@ -57,13 +60,14 @@ void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool 
     // files are read and written.
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        io_.fail(open_error(path, errno));
+        const int err = errno;
+        io_.fail(open_error(path, err), path, std::strerror(err));
         return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        io_.fail(kErrAccessDenied);
+        io_.fail(kErrAccessDenied, path, "not an ordinary file");
         return;
     }
     fd_ = fd;
@@ -73,12 +77,19 @@ void TextFile::open_ordinary(const std::filesystem::path& path, int flags, bool 
 void TextFile::close() {
     if (fd_ < 0) {
         // Unlike the other failures this one replaces an error already pending: a file
-        // that failed to open ends its reading with 103, whatever the opening left.
-        io_.pending = kErrFileNotOpen;
+        // that failed to open ends its reading with 103, whatever the opening left. Why
+        // it did not open stays the reason the user is given.
+        const bool had_reason = io_.pending != 0 && !io_.reason.empty();
+        io_.pending = 0;
+        if (had_reason) {
+            io_.pending = kErrFileNotOpen;
+        } else {
+            io_.fail(kErrFileNotOpen, path_, "file not open");
+        }
         return;
     }
     if (writing_) flush();
-    if (::close(fd_) != 0 && writing_) io_.fail(kErrDiskWriteShort);
+    if (::close(fd_) != 0 && writing_) io_.fail(kErrDiskWriteShort, path_, std::strerror(errno));
     fd_ = -1;
     writing_ = false;
 }
@@ -92,7 +103,7 @@ bool TextFile::fill() {
         got = ::read(fd_, buffer_.data(), kChunk);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        io_.fail(dos_error_from_errno(errno));
+        io_.fail_errno(path_, errno);
         buffer_.clear();
         position_ = 0;
         return false;
@@ -106,7 +117,7 @@ bool TextFile::fill() {
 std::uint8_t TextFile::read_char() {
     if (io_.pending != 0) return kCtrlZ;
     if (fd_ < 0) {
-        io_.fail(kErrFileNotOpen);
+        io_.fail(kErrFileNotOpen, path_, "file not open");
         return kCtrlZ;
     }
     if (!fill()) return kCtrlZ;
@@ -117,7 +128,7 @@ std::string TextFile::read_line() {
     std::string line;
     if (io_.pending != 0) return line;
     if (fd_ < 0) {
-        io_.fail(kErrFileNotOpen);
+        io_.fail(kErrFileNotOpen, path_, "file not open");
         return line;
     }
     while (line.size() < kMaxLine && fill()) {
@@ -137,7 +148,7 @@ std::string TextFile::read_line() {
 bool TextFile::eof() {
     if (io_.pending != 0) return false;
     if (fd_ < 0) {
-        io_.fail(kErrFileNotOpen);
+        io_.fail(kErrFileNotOpen, path_, "file not open");
         return false;
     }
     if (!fill()) return io_.pending == 0;
@@ -147,7 +158,8 @@ bool TextFile::eof() {
 void TextFile::write(std::string_view bytes) {
     if (io_.pending != 0) return;
     if (fd_ < 0 || !writing_) {
-        io_.fail(fd_ < 0 ? kErrFileNotOpen : kErrAccessDenied);
+        io_.fail(fd_ < 0 ? kErrFileNotOpen : kErrAccessDenied, path_,
+                 fd_ < 0 ? "file not open" : "file open for reading only");
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -165,7 +177,9 @@ void TextFile::flush() {
         ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            io_.fail(n < 0 && errno != ENOSPC ? dos_error_from_errno(errno) : kErrDiskWriteShort);
+            const int err = n < 0 ? errno : ENOSPC;
+            io_.fail(err != ENOSPC ? dos_error_from_errno(err) : kErrDiskWriteShort, path_,
+                     std::strerror(err));
             break;
         }
         done += static_cast<std::size_t>(n);

@@ -26,7 +26,8 @@ class TextFile {
     // Creates (or truncates) a file for writing.
     void create(const std::filesystem::path& path);
     // Writes to a file already open for writing; the descriptor is the text file's now.
-    void adopt_for_writing(int fd);
+    // Errors name the file as `shown_as`.
+    void adopt_for_writing(int fd, const std::filesystem::path& shown_as);
     // Closing a file that is not open sets error 103. A failed flush sets 101.
     void close();
     bool is_open() const { return fd_ >= 0; }
@@ -49,6 +50,7 @@ class TextFile {
     void flush();
 
     IoStatus& io_;
+    std::filesystem::path path_;  // what errors name
     int fd_ = -1;
     bool writing_ = false;
     std::vector<std::uint8_t> buffer_;

@@ -43,7 +43,8 @@ class Music {
     void shut_down();
 
   private:
-    [[noreturn]] void fail(const char* text);
+    // `file` is the module the failure is about, for the user's English line.
+    [[noreturn]] void fail(const char* text, const FoundFile& file);
 
     Platform& platform_;
     Console& console_;
@@ -51,6 +52,7 @@ class Music {
     std::unique_ptr<SongPlayer> song_;
     std::unique_ptr<AudioOutput> output_;
     bool closed_ = false;
+    ModulePlayer player_ = ModulePlayer::s3m;  // of the song last started
 };
 
 }  // namespace tk

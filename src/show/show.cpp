@@ -35,7 +35,7 @@ void start_up(ShowState& s) {
     if (s.platform.vga().mode != VideoMode::text) set_text_mode(s.platform);
     s.music.emplace(s.platform, s.console);
     std::optional<std::string> pause = s.platform.environment("VUOLASKA.TEXT");
-    s.short_pause = pause && *pause == "OFF";
+    s.short_pause = s.options.short_pause || (pause && *pause == "OFF");
     build_wave_tables(s.waves);
     set_graphics_mode(s.platform);
     s.escape_held = false;
@@ -157,6 +157,11 @@ int run_show(ShowState& s) {
 
 int run_show(Platform& platform, const std::filesystem::path& directory,
              const ShowOptions& options) {
+    ShowState state(platform, directory, options);
+    return run_show(state);
+}
+
+int run_show(Platform& platform, const Directory& directory, const ShowOptions& options) {
     ShowState state(platform, directory, options);
     return run_show(state);
 }

@@ -23,11 +23,14 @@ namespace tk {
 struct ShowOptions {
     // Leave the description file alone (a rendering never asks for a demo's name).
     bool skip_description_file = false;
+    // The no-music line stays for the shorter time, as "VUOLASKA.TEXT" "OFF" asks.
+    bool short_pause = false;
     ShowObserver* observer = nullptr;
 };
 
 struct ShowState {
     ShowState(Platform& platform, std::filesystem::path directory, ShowOptions options = {});
+    ShowState(Platform& platform, Directory directory, ShowOptions options = {});
     ~ShowState();
     ShowState(const ShowState&) = delete;
     ShowState& operator=(const ShowState&) = delete;

@@ -356,6 +356,7 @@ TEST_F(DescriptionFile, ReadOnlyOldFileStopsWithCode5AfterTheNameAndStaysUnchang
 
     EXPECT_EQ(text().row_text(3), "kirjoita demon nimi ja paina enter: Nimi");
     EXPECT_EQ(runtime_error_line(text()).substr(0, 24), "Runtime error 005 at 000");
+    EXPECT_EQ(platform.reports(), std::vector<std::string>{"file_id.diz: Permission denied"});
     EXPECT_EQ(platform.vga().mode, VideoMode::text);
     EXPECT_EQ(dir.read("file_id.diz"), kHeader2 + "\r\nvanha\r\n");
     EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
@@ -368,6 +369,7 @@ TEST_F(DescriptionFile, DirectoryOfTheFilesNameStopsWithCode5) {
     // Unreadable as a file, so it is to be replaced; and it cannot be created over.
     fs::create_directory(dir / "file_id.diz");
     EXPECT_EQ(check(), 5);
+    EXPECT_EQ(platform.reports(), std::vector<std::string>{"file_id.diz: not an ordinary file"});
     EXPECT_TRUE(fs::is_directory(dir / "file_id.diz"));
     EXPECT_EQ(entries(), std::set<std::string>{"file_id.diz"});
 }
@@ -417,6 +419,7 @@ TEST_F(DescriptionFile, FailureWhileWritingLeavesTheOldFileWhole) {
     }
     EXPECT_EQ(code, 101);
     EXPECT_EQ(runtime_error_line(text()).substr(0, 24), "Runtime error 101 at 000");
+    EXPECT_EQ(platform.reports(), std::vector<std::string>{"FILE_ID.DIZ: File too large"});
     EXPECT_EQ(dir.read("FILE_ID.DIZ"), old);
     EXPECT_EQ(entries(), std::set<std::string>{"FILE_ID.DIZ"});
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "dos/text_file.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/program_exit.hpp"
 
@@ -43,6 +47,26 @@ TEST_F(ConsoleTest, TheGuardStopsWithTheRuntimeErrorLineAndTheNumber) {
     }
     EXPECT_EQ(screen().row_text(0), "abcRuntime error 005 at 0000:1234.");
     EXPECT_EQ(screen().cursor_row(), 1);
+    // The file is not known: the English line says what the number means.
+    EXPECT_EQ(platform.reports(), std::vector<std::string>{"access denied"});
+}
+
+TEST_F(ConsoleTest, TheStopNamesTheFileAndWhyInEnglishBesideTheScreensOwnLine) {
+    const auto dir = std::filesystem::temp_directory_path();
+    TextFile missing(io);
+    missing.open_read(dir / "tk-no-such-dir" / "LOPPU.TXT");
+    // A later failure does not replace the first one's reason.
+    missing.read_char();
+    missing.close();
+    EXPECT_THROW(console.check_io(0x0240), ProgramExit);
+    EXPECT_EQ(screen().row_text(0), "Runtime error 103 at 0000:0240.");
+    EXPECT_EQ(platform.reports(), std::vector<std::string>{"LOPPU.TXT: No such file or directory"});
+
+    // A taken error takes its reason with it.
+    io.fail_errno("KUVA.PCX", EIO);
+    io.take();
+    io.fail(kErrFileNotOpen);
+    EXPECT_EQ(io.english_line(), "file not open");
 }
 
 TEST_F(ConsoleTest, LineEditorTakesPrintableCharactersBackspaceEscAndEnter) {

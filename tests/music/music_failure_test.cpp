@@ -114,6 +114,12 @@ TEST_P(MusicRefusal, EndsInTextModeWithTheErrorLineAndCode1) {
     EXPECT_EQ(p.vga().mode, VideoMode::text);
     EXPECT_EQ(p.vga().text.row_text(0), std::string("MIDAS Error: ") + r.error);
     EXPECT_EQ(p.vga().text.row_text(1), "");
+    // One English line for the user that names the file.
+    ASSERT_EQ(p.reports().size(), 1u);
+    EXPECT_EQ(p.reports()[0].rfind(r.file_name + std::string(": "), 0), 0u) << p.reports()[0];
+    if (r.bytes == nullptr) {
+        EXPECT_EQ(p.reports()[0], r.file_name + std::string(": No such file or directory"));
+    }
     EXPECT_FALSE(p.audio_open());
     music.shut_down();  // what the way out may still do: nothing more
 }

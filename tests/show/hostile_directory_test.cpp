@@ -301,6 +301,8 @@ TEST(HostileDirectory, TheProgramStopsAtTheUnreadablePictureWithItsErrorNumber) 
     ASSERT_TRUE(WIFEXITED(*run.status)) << "killed by signal " << WTERMSIG(*run.status);
     EXPECT_EQ(WEXITSTATUS(*run.status), 103) << run.err;
     EXPECT_EQ(run.out, "Runtime error 103 at 0000:0240.\n");
+    // The English line names the file that began the trouble.
+    EXPECT_EQ(run.err, "tuikekone: LOCKED.PCX: Permission denied\n");
     EXPECT_EQ(test::directory_snapshot(dir.path()), before);
 }
 

@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(PauseByVuolaskaText, NoMusic,
                                            NoMusicCase{" OFF", 3000}, NoMusicCase{"OFF ", 3000},
                                            NoMusicCase{"OFFX", 3000}, NoMusicCase{"", 3000}));
 
+TEST(ShowSequence, TheShortPauseCanBeAskedForWithoutTheEnvironment) {
+    test::TempDir dir;
+    HeadlessPlatform platform;
+    EXPECT_EQ(run_show(platform, dir.path(), {.skip_description_file = true, .short_pause = true}),
+              1);
+    EXPECT_EQ(platform.now(), 1000 * kTicksPerMs);
+}
+
 TEST(ShowSequence, PicturesAreShownInDirectoryOrderSkippingHiddenFilesAndDirectories) {
     test::TempDir dir;
     test::write_fast_mod(dir, "SONG.MOD", 8);
