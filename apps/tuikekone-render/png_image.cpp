@@ -73,7 +73,8 @@ PngImage snapshot(FrameScaler& image) {
     PngImage p;
     p.width = image.width();
     p.height = image.height();
-    p.indexed = !image.has_border();
+    // Indices only where they are the image: a sharp image blends colours no palette has.
+    p.indexed = image.indexed() && !image.has_border();
     const std::size_t area = std::size_t(p.width) * std::size_t(p.height);
     const std::uint8_t* pixels = p.indexed ? image.indices() : image.rgb();
     p.pixels.assign(pixels, pixels + area * (p.indexed ? 1 : 3));

@@ -20,7 +20,8 @@ struct PngImage {
     int palette_size = 0;
 };
 
-// The scaler's image: with a palette when the picture fills the image, else as RGB.
+// The scaler's image: with a palette when its indices are the image and the picture fills
+// it, else as RGB.
 PngImage snapshot(FrameScaler& image);
 
 // The image as PNG file bytes. Nothing in them depends on the time or the machine.

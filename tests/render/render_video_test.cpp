@@ -173,7 +173,7 @@ struct EvenCase {
 
 class RenderVideoScaling : public ::testing::TestWithParam<EvenCase> {};
 
-TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080) {
+TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080InVideoAndFrames) {
     const EvenCase& c = GetParam();
     const bool rows = c.rows;
     test::TempDir out;
@@ -181,12 +181,15 @@ TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080) {
         render(out,
                picture([rows](int x, int y) { return std::uint8_t((rows ? y : x) % 2 == 0); },
                        {{0, 0, 0}, {252, 252, 252}}),
-               {"--scale", c.mode, "--quality", "lossless"});
-    const Image frame = decode(out / "v.mkv", 1440, 1080, r.first_refresh + 3);
-    const double uneven = unevenness(frame, rows, c.first, c.count);
-    RecordProperty("unevenness", std::to_string(uneven));
-    EXPECT_LE(uneven, c.at_most);
-    EXPECT_GE(uneven, c.at_least);
+               {"--scale", c.mode, "--quality", "lossless"}, true);
+    // The video's frame and the PNG frame of the same refresh.
+    for (const Image& frame : {decode(out / "v.mkv", 1440, 1080, r.first_refresh + 3),
+                               decode(out / "f" / png_name(r.first_refresh + 2), 1440, 1080)}) {
+        const double uneven = unevenness(frame, rows, c.first, c.count);
+        RecordProperty("unevenness", std::to_string(uneven));
+        EXPECT_LE(uneven, c.at_most);
+        EXPECT_GE(uneven, c.at_least);
+    }
 }
 
 // Integer: 4 x 5 times, 1280x1000 centred. Nearest shows the fault the others avoid: 5 or 6
