@@ -39,11 +39,13 @@ bool encode_rows(png_structp png, png_infop info, const PngImage& image) {
         png_set_PLTE(png, info, palette, image.palette_size);
     }
     // Scaled pictures repeat rows and pixels: the Up filter turns a repeated row into zeros,
-    // and run-length matching at the fastest level is plenty for that (measured: a third
-    // faster than the default strategy, the files a few per cent larger).
+    // and the fastest level is plenty for that. Measured on the example demo: for indices,
+    // run-length matching takes a fifth less time than the default strategy and makes
+    // smaller files; for RGB, whose repeated pixels are 3 bytes apart, it makes files 2.4
+    // times as large for no gain in time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_strategy(png, indexed ? Z_RLE : Z_DEFAULT_STRATEGY);
     png_write_info(png, info);
     const std::uint8_t* pixels = image.pixels.data();
     const std::size_t stride = std::size_t(width) * (indexed ? 1 : 3);
