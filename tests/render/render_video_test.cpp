@@ -236,6 +236,8 @@ long render_peak_kb(const char* seconds) {
 TEST(RenderVideo, MemoryDoesNotGrowWithTheShowsLength) {
     const long short_show = render_peak_kb("10");
     const long long_show = render_peak_kb("60");
+    RecordProperty("peak_kB_10s", std::to_string(short_show));
+    RecordProperty("peak_kB_60s", std::to_string(long_show));
     EXPECT_GT(short_show, 0);
     EXPECT_LT(long_show - short_show, 4 * 1024) << short_show << " kB vs " << long_show << " kB";
     EXPECT_LT(long_show, 100 * 1024);
