@@ -33,10 +33,12 @@ SUITE=bookworm
 # The mirror this machine's apt uses for Debian itself (not the security archive).
 host_mirror() {
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    awk 'tolower($1) == "uris:" { uris = $2 }
-         tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == "'$SUITE'") found = uris }
-         /^[ \t]*$/ { uris = "" }
-         END { if (found != "") print found }' /etc/apt/sources.list.d/debian.sources
+    awk -v suite="$SUITE" '
+      function stanza_end() { if (has_suite && uris != "") print uris; uris = ""; has_suite = 0 }
+      /^[ \t]*$/ { stanza_end(); next }
+      tolower($1) == "uris:" { uris = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) has_suite = 1 }
+      END { stanza_end() }' /etc/apt/sources.list.d/debian.sources
   fi
   if [ -f /etc/apt/sources.list ]; then
     awk '$1 == "deb" && $0 !~ /security/ {
@@ -79,14 +81,9 @@ if [ ! -f "$BASE/.complete" ]; then
   say "debootstrap $SUITE from $MIRROR (once; kept in $BASE)"
   rm -rf "$BASE"
   mkdir -p "$CACHE"
-  debootstrap --variant=minbase "$SUITE" "$BASE" "$MIRROR" >"$CACHE/debootstrap.log" 2>&1 ||
-    fail "debootstrap failed (see $CACHE/debootstrap.log)"
   # man-db is what a desktop system has anyway; it is not one of the package's dependencies.
-  cp /etc/resolv.conf "$BASE/etc/resolv.conf"
-  chroot "$BASE" sh -c 'export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends man-db' \
-    >>"$CACHE/debootstrap.log" 2>&1 ||
-    fail "man-db did not install in the new system"
+  debootstrap --variant=minbase --include=man-db "$SUITE" "$BASE" "$MIRROR" \
+    >"$CACHE/debootstrap.log" 2>&1 || fail "debootstrap failed (see $CACHE/debootstrap.log)"
   touch "$BASE/.complete"
   echo "clean system ready after $(elapsed) s"
 fi
@@ -141,19 +138,23 @@ case $timeline in *'"exit_code": 0'* | *'"exit_code":0'*) ;; *) fail "the exampl
 [ "$pictures" -ge 1 ] || fail "the example demo's timeline shows no picture"
 echo "tuikekone-render: the example demo rendered headless, $pictures pictures"
 
-# The show itself, without a display, on a demo with no music given as its argument: it
-# loads its libraries, opens the offscreen window, says that it finds no music and ends with 1.
+# The show itself, without a display, on a demo with no music given as its argument, as a
+# directory and as a zip archive: it loads its libraries, opens the offscreen window, says
+# that it finds no music and ends with 1.
 mkdir -p "$ROOT/tmp/no-music"
 cp "$ROOT/usr/share/tuikekone/example/file_id.diz" "$ROOT/tmp/no-music/"
-set +e
-shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
-  TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
-  sh -c 'cd / && timeout 60 tuikekone /tmp/no-music' 2>&1)
-code=$?
-set -e
-case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show without music said: $shown" ;; esac
-[ "$code" = 1 ] || fail "the show without music ended with $code, not 1"
-echo "tuikekone: runs without a display and ends with 1 on a demo without music"
+(cd "$ROOT/tmp" && cmake -E tar cf no-music.zip --format=zip no-music)
+for demo in /tmp/no-music /tmp/no-music.zip; do
+  set +e
+  shown=$(chroot "$ROOT" env -i PATH=/usr/bin:/bin HOME=/root SDL_VIDEODRIVER=offscreen \
+    TUIKEKONE_AUDIO=none TUIKEKONE_NO_HOLD=1 VUOLASKA.TEXT=OFF \
+    sh -c "cd / && timeout 60 tuikekone $demo" 2>&1)
+  code=$?
+  set -e
+  case $shown in *"ei löydä musiikkia"*) ;; *) fail "the show of $demo without music said: $shown" ;; esac
+  [ "$code" = 1 ] || fail "the show of $demo without music ended with $code, not 1"
+done
+echo "tuikekone: runs without a display and ends with 1 on a demo without music, also from a zip"
 
 printf '%s\n' "${NOTES#?}" | sed '/^$/d'
 say "the package installs and runs on a clean Debian 12 ($(elapsed) s in all)"

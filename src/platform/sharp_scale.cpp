@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tk {
 
@@ -38,7 +39,7 @@ std::vector<SharpTap> area_taps(int source, int output) {
         const std::int64_t end = (i + 1) * s;
         std::int64_t weight = end > boundary ? ((end - boundary) * 256 + s / 2) / s : 0;
         SharpTap tap{std::uint16_t(first), std::uint16_t(weight)};
-        // A sliver too thin to weigh anything belongs to the next pixel alone.
+        // A sliver of `first` too thin to weigh anything: the next pixel alone.
         if (weight >= 256) tap = {std::uint16_t(first + 1), 0};
         taps[std::size_t(i)] = tap;
     }
@@ -54,31 +55,62 @@ std::vector<SharpTap> nearest_taps(int source, int output) {
     return taps;
 }
 
-double share_spread(const std::vector<SharpTap>& taps, int source) {
-    if (source <= 0 || taps.empty()) return 0.0;
-    std::vector<std::int64_t> share(std::size_t(source) + 1, 0);
-    for (const SharpTap& tap : taps) {
-        share[tap.first] += 256 - tap.weight;
-        share[tap.first + 1u] += tap.weight;
+double stripe_spread(int source, int output, SharpPlan plan) {
+    if (source < 2 || output <= 0) return 0.0;
+    const int steps = std::max(plan.oversample, 1);
+    const std::vector<SharpTap> taps = sharp_taps(source, output * steps, std::max(plan.factor, 1));
+    const double scale = double(output) / source;
+    double worst = 0.0;
+    for (const int lit : {0, 1}) {
+        // Source pixels lit..source-1 step 2 are white; the output's brightness goes to the
+        // white source pixel whose centre is nearest.
+        const int stripes = (source - lit + 1) / 2;
+        std::vector<double> totals(std::size_t(stripes), 0.0);
+        for (int i = 0; i < output; ++i) {
+            double white = 0.0;
+            for (int j = 0; j < steps; ++j) {
+                const SharpTap tap = taps[std::size_t(i * steps + j)];
+                const bool first_white = (tap.first - lit) % 2 == 0;
+                white += first_white ? 256 - tap.weight : tap.weight;
+            }
+            const double centre = (i + 0.5) / scale - 0.5;  // in source pixels
+            const int nearest = std::clamp(int(std::lround((centre - lit) / 2.0)), 0, stripes - 1);
+            totals[std::size_t(nearest)] += white;
+        }
+        const auto [low, high] = std::minmax_element(totals.begin(), totals.end());
+        if (*low <= 0.0) return std::numeric_limits<double>::infinity();
+        worst = std::max(worst, (*high - *low) / *low);
     }
-    const double mean = double(taps.size()) * 256.0 / double(source);
-    double spread = 0.0;
-    for (int s = 0; s < source; ++s) {
-        spread = std::max(spread, std::abs(double(share[std::size_t(s)]) - mean) / mean);
-    }
-    return spread;
+    return worst;
 }
 
-int sharp_factor(int source, int output) {
-    if (source <= 0 || output <= 0) return 1;
+SharpPlan sharp_plan(int source, int output) {
+    if (source <= 0 || output <= 0) return {};
+    constexpr double kEvenEnough = 0.05;
+    auto spread = [&](SharpPlan plan) { return stripe_spread(source, output, plan); };
     const int below = std::max(1, output / source);
     const int above = std::max(1, (output + source - 1) / source);
-    if (below == above) return above;
-    // Above, the linear step only shrinks, blending at most one output pixel at a boundary;
-    // below is taken only when it is clearly the more even.
-    const double spread_above = share_spread(sharp_taps(source, output, above), source);
-    const double spread_below = share_spread(sharp_taps(source, output, below), source);
-    return spread_below < spread_above ? below : above;
+    // Above first: its linear step only shrinks, blending at most one output pixel at a
+    // boundary.
+    SharpPlan best{above, 1};
+    double best_spread = spread(best);
+    if (below != above) {
+        const SharpPlan plan{below, 1};
+        if (const double s = spread(plan); s < best_spread) {
+            best = plan;
+            best_spread = s;
+        }
+    }
+    if (best_spread <= kEvenEnough) return best;
+    const int twice_below = std::max(1, 2 * output / source);
+    for (const int factor : {twice_below, twice_below + 1}) {
+        const SharpPlan plan{factor, 2};
+        if (const double s = spread(plan); s < best_spread) {
+            best = plan;
+            best_spread = s;
+        }
+    }
+    return best;
 }
 
 }  // namespace tk

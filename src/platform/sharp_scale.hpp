@@ -1,11 +1,14 @@
 #pragma once
-// Sharp enlargement along one axis: every source pixel is first repeated a whole number of
-// times (nearest neighbour), then the result is resampled to the output size by a linear
-// filter. Inside a source pixel's span the colour stays exact; only an output pixel that
-// straddles the boundary of two source pixels blends them, so every source pixel gets the
-// same share of the output at any size. The window does the two steps on the GPU (a render
-// target, then a linear copy); the export does them in code with the taps below, which
-// sample where a GPU's linear filter samples.
+// Sharp enlargement along one axis. The window does it on the GPU with what a renderer
+// offers: every source pixel repeated a whole number of times (nearest neighbour, into a
+// render target), then resampled to the output size by the linear filter. Inside a source
+// pixel's span the colour stays exact and only the boundaries blend. Where the linear step
+// alone would still give source pixels unequal shares (factors between one and two, as the
+// 720x400 text screen has in a small window), it goes to twice the output size first and
+// is then halved, which averages each output pixel over two samples.
+//
+// The export does it in code by area (area_taps): every source pixel exactly the same share.
+// The other taps here sample as a GPU's linear filter does, to choose the window's steps.
 
 #include <cstdint>
 #include <vector>
@@ -32,12 +35,24 @@ std::vector<SharpTap> area_taps(int source, int output);
 // Nearest neighbour: the source pixel under each output pixel's centre, weight 0.
 std::vector<SharpTap> nearest_taps(int source, int output);
 
-// How unevenly the taps share the output among the source pixels: the largest difference of
-// one source pixel's share from the mean share, relative to the mean.
-double share_spread(const std::vector<SharpTap>& taps, int source);
+// The window's steps along one axis: repeat each source pixel `factor` times, resample
+// linearly to `oversample` times the output size, and when that is 2, halve linearly.
+struct SharpPlan {
+    int factor = 1;
+    int oversample = 1;
+    bool operator==(const SharpPlan&) const = default;
+};
 
-// The whole factor for the first step: the one at or above output/source, or the one below
-// it when that shares the output out more evenly. At least 1.
-int sharp_factor(int source, int output);
+// How unevenly these steps show one-pixel stripes: every second source pixel white, each
+// output pixel's brightness counted towards the nearest white source pixel, the largest
+// total over the smallest, less one (the worse of the two phases). Nearest neighbour at
+// 3.6 times gives 1/3; an even enlargement a few per cent.
+double stripe_spread(int source, int output, SharpPlan plan);
+
+// The steps for `source` pixels shown on `output`: one linear step from the whole factor at
+// or above output/source, or the one below, when either shares the output out evenly
+// enough (within 5 %); otherwise whichever plan, with or without the halving, is the most
+// even.
+SharpPlan sharp_plan(int source, int output);
 
 }  // namespace tk

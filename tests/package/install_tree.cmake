@@ -5,6 +5,9 @@
 #         -P install_tree.cmake
 cmake_minimum_required(VERSION 3.25)
 
+if(NOT EXISTS "${VALIDATE}")
+  message(FATAL_ERROR "desktop-file-validate is not installed (Debian's desktop-file-utils)")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 OUTPUT_QUIET ERROR_VARIABLE error RESULT_VARIABLE status)

@@ -3,6 +3,9 @@
 #   cmake -DGROFF=<groff> -DPAGE=<troff source> -P man_page_format.cmake
 cmake_minimum_required(VERSION 3.25)
 
+if(NOT EXISTS "${GROFF}")
+  message(FATAL_ERROR "groff is not installed (Debian's groff-base)")
+endif()
 execute_process(COMMAND "${GROFF}" -man -ww -z -Tutf8 "${PAGE}"
                 ERROR_VARIABLE warnings RESULT_VARIABLE status TIMEOUT 20)
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")

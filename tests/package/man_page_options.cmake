@@ -1,7 +1,6 @@
 # The options a program's --help prints and those its manual page names are the same set, so
 # that neither tells of an option the other leaves out.
-#   cmake -DPROGRAM=<binary> -DPAGE=<troff source> [-DHELP_IN_PAGE_ONLY=ON] -P man_page_options.cmake
-# HELP_IN_PAGE_ONLY checks one way only: every option of --help is in the page.
+#   cmake -DPROGRAM=<binary> -DPAGE=<troff source> -P man_page_options.cmake
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --help
@@ -27,13 +26,11 @@ foreach(option IN LISTS help_options)
     list(APPEND faults "${option} is in --help but not in the manual page")
   endif()
 endforeach()
-if(NOT HELP_IN_PAGE_ONLY)
-  foreach(option IN LISTS page_options)
-    if(NOT option IN_LIST help_options)
-      list(APPEND faults "${option} is in the manual page but not in --help")
-    endif()
-  endforeach()
-endif()
+foreach(option IN LISTS page_options)
+  if(NOT option IN_LIST help_options)
+    list(APPEND faults "${option} is in the manual page but not in --help")
+  endif()
+endforeach()
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "${PAGE}:\n  ${text}")

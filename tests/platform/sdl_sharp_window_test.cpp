@@ -47,9 +47,11 @@ void show_stripes(Vga& vga, bool rows) {
     }
 }
 
-// Text rows holding '█' and '│' (code page 437), each a cell apart.
+// '█' and '│' (code page 437) each a cell apart in two rows, and the rows below filled with
+// '─', a line one scan line thick.
 constexpr int kBlockRow = 5;
 constexpr int kLineRow = 9;
+constexpr int kFirstAcrossRow = 12;
 TextScreen blocks_and_lines() {
     TextScreen text;
     text.set_attribute(0x0F);
@@ -58,13 +60,17 @@ TextScreen blocks_and_lines() {
         blocks += "\xDB ";
         lines += "\xB3 ";
     }
+    // A whole row moves the cursor on by itself.
     for (int row = 0; row + 1 < kTextRows; ++row) {
-        if (row == kBlockRow)
-            text.write(blocks);  // a whole row: the cursor goes on by itself
-        else if (row == kLineRow)
+        if (row == kBlockRow) {
+            text.write(blocks);
+        } else if (row == kLineRow) {
             text.write(lines);
-        else
+        } else if (row >= kFirstAcrossRow) {
+            text.write(std::string(kTextColumns, '\xC4'));
+        } else {
             text.new_line();
+        }
     }
     return text;
 }
@@ -121,11 +127,17 @@ double spread_of(const test::Image& shot, const test::Area& area, bool rows) {
     return test::spread(test::brightness_per_run(profile, lines, test::alternate_lines(lines, 0)));
 }
 
-// The strokes of one text row, each counted over the screen rows of that text row.
-double text_spread(const test::Image& shot, const test::Area& area, const TextScreen& text,
-                   int row) {
+// The text screen as colour numbers, as the window's texture is made from it.
+std::vector<std::uint8_t> raster_of(const TextScreen& text) {
     std::vector<std::uint8_t> raster(std::size_t(kTextRasterWidth) * kTextRasterHeight);
     rasterise_text(text, false, raster.data());
+    return raster;
+}
+
+// The strokes of one text row, each counted over the screen rows of that text row.
+double spread_across_row(const test::Image& shot, const test::Area& area, const TextScreen& text,
+                         int row) {
+    const std::vector<std::uint8_t> raster = raster_of(text);
     const int middle = row * kTextCellHeight + kTextCellHeight / 2;
     std::vector<bool> lit(std::size_t(kTextRasterWidth), false);
     for (int x = 0; x < kTextRasterWidth; ++x) {
@@ -137,6 +149,24 @@ double text_spread(const test::Image& shot, const test::Area& area, const TextSc
     const test::Area band{area.x, top, area.w, bottom - top};
     return test::spread(test::brightness_per_run(test::column_brightness(shot.view(), band),
                                                  kTextRasterWidth, test::lit_runs(lit)));
+}
+
+// The '─' lines of the rows from `first_row` down, each counted over the whole width.
+double spread_of_lines_across(const test::Image& shot, const test::Area& area,
+                              const TextScreen& text, int first_row) {
+    const std::vector<std::uint8_t> raster = raster_of(text);
+    std::vector<bool> lit(std::size_t(kTextRasterHeight), false);
+    for (int y = first_row * kTextCellHeight; y < kTextRasterHeight; ++y) {
+        lit[std::size_t(y)] = raster[std::size_t(y) * kTextRasterWidth + 4] != 0;
+    }
+    std::vector<double> profile = test::row_brightness(shot.view(), area);
+    // What is above those rows is not theirs.
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if ((double(i) + 0.5) * kTextRasterHeight / area.h < first_row * kTextCellHeight) {
+            profile[i] = 0.0;
+        }
+    }
+    return test::spread(test::brightness_per_run(profile, kTextRasterHeight, test::lit_runs(lit)));
 }
 
 TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
@@ -220,12 +250,19 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
     }
     for (const int row : {kBlockRow, kLineRow}) {
         SCOPED_TRACE(row == kBlockRow ? "blocks" : "lines");
-        const double spread = text_spread(*shot, *area, vga.text, row);
+        const double spread = spread_across_row(*shot, *area, vga.text, row);
         // Nearest neighbour at 960 makes every third column a double one, the same in every
         // cell of nine: it is not checked here.
         if (c.even) {
             EXPECT_LT(spread, 0.10);
         }
+    }
+    const double across = spread_of_lines_across(*shot, *area, vga.text, kFirstAcrossRow);
+    if (c.even) {
+        EXPECT_LT(across, 0.10);
+    } else {
+        // 1.8 screen rows a scan line: some lines are one row thick, others two.
+        EXPECT_GT(across, 0.25);
     }
 }
 
@@ -236,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"sharp_1111x833_software", 1111, 833, ScaleMode::sharp, "software",
                            true},
                       Case{"sharp_1111x833", 1111, 833, ScaleMode::sharp, nullptr, true},
+                      Case{"sharp_768x576_software", 768, 576, ScaleMode::sharp, "software", true},
+                      Case{"sharp_768x576", 768, 576, ScaleMode::sharp, nullptr, true},
                       Case{"nearest_960x720_software", 0, 0, ScaleMode::nearest, "software", false},
                       Case{"integer_960x720_software", 0, 0, ScaleMode::integer, "software", true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -1,14 +1,16 @@
 #pragma once
 // Puts a VGA texture (320x200 graphics or the 720x400 text raster) into the window's 4:3
 // area in the chosen scaling mode, on the renderer:
-//   sharp    enlarged by whole factors with nearest neighbour into a texture of its own,
-//            then copied to the area with the linear filter: inside a source pixel the
-//            filter meets only its own colour, so only boundaries blend
+//   sharp    enlarged by whole factors with nearest neighbour into a render target, then
+//            copied to the area with the linear filter (by way of a second target of twice
+//            the area's size where that shares the area out more evenly; see sharp_scale)
 //   nearest  copied straight to the area with nearest neighbour
 //   integer  the largest whole factor on each axis that fits the area, centred
 // The rest of the window is black.
 
+#include "platform/letterbox.hpp"
 #include "platform/scale_mode.hpp"
+#include "platform/sharp_scale.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -27,15 +29,25 @@ class WindowScaler {
     void draw(SDL_Texture* texture, int source_width, int source_height);
 
   private:
-    // The texture of the sharp mode's first step at this size, or null when the renderer
-    // cannot make one (the copy is then nearest neighbour).
-    SDL_Texture* enlarged(int width, int height);
+    // A render target with the linear filter, kept while its size stays.
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    // The target at this size, or null when the renderer cannot make one (refused sizes are
+    // not asked for again).
+    SDL_Texture* target(Target& target, int width, int height);
+    // Draws the sharp mode's steps; false when a target is missing.
+    bool draw_sharp(SDL_Texture* texture, int source_width, int source_height,
+                    const PixelRect& area);
 
     SDL_Renderer* renderer_;
     ScaleMode mode_;
-    SDL_Texture* enlarged_ = nullptr;
-    int enlarged_width_ = 0;
-    int enlarged_height_ = 0;
+    Target enlarged_, oversampled_;
+    // The plans of the last source and area: working them out takes a while.
+    int planned_for_[4] = {0, 0, 0, 0};
+    SharpPlan across_, down_;
 };
 
 }  // namespace tk
