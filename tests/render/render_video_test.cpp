@@ -139,6 +139,25 @@ TEST(RenderVideo, ColoursAreTaggedAndComeBackAsThePalettes) {
     }
 }
 
+// The video's sound, made in a run of the show before its pictures, is the WAV's sound (FLAC
+// is lossless), then silence for the hold: the two runs are the same show.
+TEST(RenderVideo, SoundIsTheWavsThenSilenceForTheHold) {
+    test::TempDir out;
+    const fs::path wav = out / "a.wav";
+    render(out, test::fixture_pcx(9), {"--size", "64x48", "--audio", wav.string()});
+    auto decoded = test::run_program(
+        "/usr/bin/ffmpeg", {"-v", "error", "-i", (out / "v.mkv").string(), "-map", "0:a", "-f",
+                            "s16le", "-ac", "2", "-ar", "44100", "-"});
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    const std::string music = test::read_file(wav).substr(44);  // after the header
+    ASSERT_GT(music.size(), 44100u);
+    ASSERT_GE(decoded.out.size(), music.size());
+    EXPECT_TRUE(decoded.out.compare(0, music.size(), music) == 0);
+    const std::string hold = decoded.out.substr(music.size());
+    EXPECT_NEAR(double(hold.size()) / 4 / 44100, 0.5, 0.02);
+    EXPECT_EQ(hold.find_first_not_of('\0'), std::string::npos);
+}
+
 // The brightness of each white source line, every output line of the picture (`first` and
 // `count` lines along the axis) counted towards the white source line nearest to it; the
 // largest over the smallest, minus 1.
