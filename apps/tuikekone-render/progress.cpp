@@ -6,10 +6,12 @@
 
 namespace tk::render {
 
-Progress::Progress(bool enabled, std::size_t pictures, std::optional<Ticks> length)
+Progress::Progress(bool enabled, std::size_t pictures, std::optional<Ticks> length,
+                   const char* label)
     : enabled_(enabled),
       pictures_(pictures),
       length_(length),
+      label_(label),
       start_(std::chrono::steady_clock::now()),
       last_(start_) {}
 
@@ -43,8 +45,9 @@ void Progress::draw(Ticks show_time, std::size_t done, bool final) {
     }
     std::string bar(std::size_t(kBar * fraction), '#');
     bar.resize(kBar, '.');
-    std::fprintf(stderr, "\r[%s] %zu/%zu pictures  %s show time  %.1fx real time%s\x1b[K",
-                 bar.c_str(), done, pictures_, minutes_seconds(show).c_str(), speed, left.c_str());
+    std::fprintf(stderr, "\r%s%s[%s] %zu/%zu pictures  %s show time  %.1fx real time%s\x1b[K",
+                 label_, *label_ != '\0' ? " " : "", bar.c_str(), done, pictures_,
+                 minutes_seconds(show).c_str(), speed, left.c_str());
     std::fflush(stderr);
 }
 

@@ -13,7 +13,9 @@ namespace tk::render {
 
 class Progress {
   public:
-    Progress(bool enabled, std::size_t pictures, std::optional<Ticks> length = std::nullopt);
+    // `label` starts the line ("sound" while a video's sound is made before its pictures).
+    Progress(bool enabled, std::size_t pictures, std::optional<Ticks> length = std::nullopt,
+             const char* label = "");
     // Cheap to call at every refresh: the line is redrawn a few times a second.
     void update(Ticks show_time, std::size_t pictures_done) {
         if (enabled_ && ++calls_ % 32 == 0) draw(show_time, pictures_done, false);
@@ -25,6 +27,7 @@ class Progress {
     bool enabled_;
     std::size_t pictures_;
     std::optional<Ticks> length_;
+    const char* label_;
     std::size_t calls_ = 0;
     std::chrono::steady_clock::time_point start_, last_;
 };

@@ -92,7 +92,8 @@ class PassRecorder {
         : o_(o),
           out_(out),
           pass_(pass),
-          progress_(o.progress && ::isatty(STDERR_FILENO) == 1, picture_count, pass.length) {
+          progress_(o.progress && ::isatty(STDERR_FILENO) == 1, picture_count, pass.length,
+                    pass.sound && out.video ? "sound" : "") {
         if (pass_.pictures && out_.frames) scaler_.emplace(o.width, o.height, o.scale);
     }
 

@@ -16,9 +16,9 @@ const Args kTaggedYuv = {"-colorspace", "bt709", "-color_primaries", "bt709",
 const Args kTaggedRgb = {"-colorspace", "rgb",          "-color_primaries", "bt709",
                          "-color_trc",  "iec61966-2-1", "-color_range",     "pc"};
 
-// Measured on the example demo at 1440x1080: ultrafast with the animation tuning encodes
-// flat 256-colour pictures well over twice as fast as veryfast, at a higher quality and a
-// larger file.
+// Measured on the example demo at 1440x1080 (bench/render_video.sh): ultrafast with the
+// animation tuning takes half the processor time of veryfast, for a file about twice as
+// large; "small" is for those who would rather wait.
 Args h264(const VideoSettings& v) {
     if (v.quality == VideoQuality::lossless) {
         Args args = {"-c:v",    "libx264rgb",

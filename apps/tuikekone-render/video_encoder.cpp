@@ -93,6 +93,9 @@ void VideoEncoder::start(int sound_fd) {
     pipe_ = pictures[1];
     // Never blocked for good: waiting polls, so that an interruption is seen.
     ::fcntl(pipe_, F_SETFL, ::fcntl(pipe_, F_GETFL) | O_NONBLOCK);
+    // Room for a few frames, the most that ever waits: fewer wake-ups on both sides than
+    // the default 64 KiB (which also works, if the system refuses more).
+    ::fcntl(pipe_, F_SETPIPE_SZ, 1 << 20);
 }
 
 void VideoEncoder::failed(const std::string& what) {

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -330,6 +332,63 @@ TEST(RenderOutputs, AnExistingFileIsReplacedOnlyWithForce) {
         EXPECT_EQ(forced.exit_code, 0) << forced.err;
         EXPECT_NE(test::read_file(existing), "an earlier render's");
     }
+}
+
+// The render on a terminal (a pseudo-terminal): what it wrote there, and its exit code. It is
+// given `answer` once it asks its question.
+std::pair<std::string, int> render_on_a_terminal(std::vector<std::string> args,
+                                                 const std::string& answer) {
+    args.insert(args.begin(), TK_RENDER_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return {"forkpty failed", -1};
+    std::string seen;
+    bool answered = false;
+    // Until the program has gone (the terminal then reads as an error); a guard, not a timing.
+    for (int waited = 0; waited < 60'000;) {
+        pollfd fd = {terminal, POLLIN, 0};
+        if (::poll(&fd, 1, 100) == 0) {
+            waited += 100;
+            continue;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, std::size_t(n));
+        if (!answered && seen.find("[y/N] ") != std::string::npos) {
+            answered = ::write(terminal, answer.data(), answer.size()) == ssize_t(answer.size());
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {seen, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(RenderOutputs, OnATerminalTheUserIsAskedBeforeAFileIsReplaced) {
+    test::TempDir demo, out;
+    test::write_fast_mod(demo, "SONG.MOD", 2);
+    demo.write("MITÄÄN1.PCX", test::fixture_pcx(1));
+    const fs::path existing = out.write("t.json", "an earlier render's");
+    const std::vector<std::string> args = {"--no-progress", "--timeline", existing.string(),
+                                           demo.path().string()};
+
+    const auto [no_screen, no_code] = render_on_a_terminal(args, "n\n");
+    EXPECT_NE(no_screen.find("replace " + existing.string() + "? [y/N] "), std::string::npos)
+        << no_screen;
+    EXPECT_EQ(no_code, 1) << no_screen;
+    EXPECT_EQ(test::read_file(existing), "an earlier render's");
+
+    const auto [yes_screen, yes_code] = render_on_a_terminal(args, "y\n");
+    EXPECT_EQ(yes_code, 0) << yes_screen;
+    EXPECT_EQ(test::read_json(existing)["pictures"].size(), 1u);
 }
 
 TEST(RenderOutputs, StandardOutputTakesOneOutputAndAVideoNeedsItsContainerNamed) {

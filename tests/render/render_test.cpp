@@ -466,6 +466,14 @@ TEST_P(RenderErrors, GiveOneLineAndLeaveNoOutput) {
         args.insert(args.end(), {"--video", (out / "v.mkv").string()});
         path_env = (demo / "no-such-bin").string();
     }
+    test::TempDir bin;  // an ffmpeg that refuses the work, as a missing encoder makes it
+    if (which == "FfmpegFails") {
+        args.insert(args.end(), {"--video", (out / "v.mkv").string()});
+        const fs::path ffmpeg =
+            bin.write("ffmpeg", "#!/bin/sh\necho 'Unknown encoder libx264' >&2\nexit 1\n");
+        fs::permissions(ffmpeg, fs::perms::owner_all);
+        path_env = bin.path().string();
+    }
     args.push_back(dir.string());
     const test::DirectorySnapshot before = test::directory_snapshot(demo.path());
 
@@ -486,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"InvalidModule", "BROKEN.S3M: Invalid module file"},
                       ErrorCase{"HugeModule", "HUGE.S3M: Out of conventional memory"},
                       ErrorCase{"Unwritable", "cannot write"},
-                      ErrorCase{"NoFfmpeg", "ffmpeg not found"}),
+                      ErrorCase{"NoFfmpeg", "ffmpeg not found"},
+                      ErrorCase{"FfmpegFails", "v.mkv: Unknown encoder libx264"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Render, ACommandLineMistakeIsAUsageError) {

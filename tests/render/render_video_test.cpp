@@ -139,6 +139,25 @@ TEST(RenderVideo, ColoursAreTaggedAndComeBackAsThePalettes) {
     }
 }
 
+// The video's sound, made in a run of the show before its pictures, is the WAV's sound (FLAC
+// is lossless), then silence for the hold: the two runs are the same show.
+TEST(RenderVideo, SoundIsTheWavsThenSilenceForTheHold) {
+    test::TempDir out;
+    const fs::path wav = out / "a.wav";
+    render(out, test::fixture_pcx(9), {"--size", "64x48", "--audio", wav.string()});
+    auto decoded = test::run_program(
+        "/usr/bin/ffmpeg", {"-v", "error", "-i", (out / "v.mkv").string(), "-map", "0:a", "-f",
+                            "s16le", "-ac", "2", "-ar", "44100", "-"});
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    const std::string music = test::read_file(wav).substr(44);  // after the header
+    ASSERT_GT(music.size(), 44100u);
+    ASSERT_GE(decoded.out.size(), music.size());
+    EXPECT_TRUE(decoded.out.compare(0, music.size(), music) == 0);
+    const std::string hold = decoded.out.substr(music.size());
+    EXPECT_NEAR(double(hold.size()) / 4 / 44100, 0.5, 0.02);
+    EXPECT_EQ(hold.find_first_not_of('\0'), std::string::npos);
+}
+
 // The brightness of each white source line, every output line of the picture (`first` and
 // `count` lines along the axis) counted towards the white source line nearest to it; the
 // largest over the smallest, minus 1.
@@ -173,7 +192,7 @@ struct EvenCase {
 
 class RenderVideoScaling : public ::testing::TestWithParam<EvenCase> {};
 
-TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080) {
+TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080InVideoAndFrames) {
     const EvenCase& c = GetParam();
     const bool rows = c.rows;
     test::TempDir out;
@@ -181,12 +200,15 @@ TEST_P(RenderVideoScaling, EveryWhiteLineIsEquallyBrightAt1440x1080) {
         render(out,
                picture([rows](int x, int y) { return std::uint8_t((rows ? y : x) % 2 == 0); },
                        {{0, 0, 0}, {252, 252, 252}}),
-               {"--scale", c.mode, "--quality", "lossless"});
-    const Image frame = decode(out / "v.mkv", 1440, 1080, r.first_refresh + 3);
-    const double uneven = unevenness(frame, rows, c.first, c.count);
-    RecordProperty("unevenness", std::to_string(uneven));
-    EXPECT_LE(uneven, c.at_most);
-    EXPECT_GE(uneven, c.at_least);
+               {"--scale", c.mode, "--quality", "lossless"}, true);
+    // The video's frame and the PNG frame of the same refresh.
+    for (const Image& frame : {decode(out / "v.mkv", 1440, 1080, r.first_refresh + 3),
+                               decode(out / "f" / png_name(r.first_refresh + 2), 1440, 1080)}) {
+        const double uneven = unevenness(frame, rows, c.first, c.count);
+        RecordProperty("unevenness", std::to_string(uneven));
+        EXPECT_LE(uneven, c.at_most);
+        EXPECT_GE(uneven, c.at_least);
+    }
 }
 
 // Integer: 4 x 5 times, 1280x1000 centred. Nearest shows the fault the others avoid: 5 or 6
@@ -233,6 +255,8 @@ long render_peak_kb(const char* seconds) {
 TEST(RenderVideo, MemoryDoesNotGrowWithTheShowsLength) {
     const long short_show = render_peak_kb("10");
     const long long_show = render_peak_kb("60");
+    RecordProperty("peak_kB_10s", std::to_string(short_show));
+    RecordProperty("peak_kB_60s", std::to_string(long_show));
     EXPECT_GT(short_show, 0);
     EXPECT_LT(long_show - short_show, 4 * 1024) << short_show << " kB vs " << long_show << " kB";
     EXPECT_LT(long_show, 100 * 1024);
