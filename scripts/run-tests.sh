@@ -11,7 +11,7 @@ set -eu
 cd "$(dirname "$0")/.."
 START=$(date +%s)
 # Each stage's heading says how far into the run it starts.
-stage() { stage "$* (at $(($(date +%s) - START)) s)"; }
+stage() { echo "== $* (at $(($(date +%s) - START)) s)"; }
 ./scripts/install-deps.sh test
 
 stage "build and test"
