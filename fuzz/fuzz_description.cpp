@@ -11,8 +11,10 @@
 
 #include "diz/description_file.hpp"
 #include "diz/description_lines.hpp"
+#include "dos/console.hpp"
+#include "dos/files.hpp"
+#include "dos/io_status.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
 
 namespace {
 
@@ -44,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tk::HeadlessPlatform platform;
     platform.type_line("fuzz");
-    tk::ShowState s(platform, scratch_dir());
+    tk::IoStatus io;
+    tk::Console console(platform, io);
     platform.set_mode(tk::VideoMode::graphics);  // as the show calls it
-    tk::check_description_file(s);
+    tk::check_description_file(tk::Directory(scratch_dir()), platform, console, io);
     if (platform.vga().mode != tk::VideoMode::graphics) std::abort();
     std::string after = read_all(file);
     if (after != before) {

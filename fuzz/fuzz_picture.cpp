@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "dos/io_status.hpp"
 #include "picture/loader.hpp"
-#include "platform/headless/headless_platform.hpp"
-#include "show/state.hpp"
+#include "picture/screen.hpp"
 
 namespace {
 
@@ -32,17 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    tk::HeadlessPlatform platform;
-    tk::ShowState s(platform, scratch_dir());
-    s.picture_buffer = std::make_unique<tk::Block>();
-    s.palette_ref = &s.palette;
+    tk::IoStatus io;
+    const auto buffer = std::make_unique<tk::Block>();
+    tk::ColourTable palette{};
     // The width and height come from the show (320 x 200) but any values must be safe.
     std::uint16_t width = 320, height = 200;
     if (size >= 4 && data[0] == 0x0A) {
         width = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
         height = static_cast<std::uint16_t>(data[3] % 8 == 0 ? data[3] : 200);
     }
-    tk::load_picture(s, tk::FoundFile{"FUZZ.PCX", file}, s.picture_buffer->data(), width, height);
-    if (s.io.pending != 0) std::abort();  // an ordinary file always reads
+    tk::load_picture(io, file, buffer->data(), width, height, palette);
+    if (io.pending != 0) std::abort();  // an ordinary file always reads
     return 0;
 }

@@ -11,10 +11,11 @@ CC=clang CXX=clang++ cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build $BUILD -j2 --target fuzz_cp437 fuzz_console fuzz_module fuzz_picture \
   fuzz_description make-fuzz-seeds
 
+BIN=$BUILD/fuzz
 SEEDS=$BUILD/seeds
 rm -rf "$SEEDS"
 mkdir -p $BUILD/findings
-$BUILD/make-fuzz-seeds "$SEEDS"
+$BIN/make-fuzz-seeds "$SEEDS"
 
 run() {
   target=$1
@@ -22,7 +23,7 @@ run() {
   corpus=$BUILD/corpus/$target
   mkdir -p "$corpus"
   echo "fuzzing $target for ${SECONDS_EACH}s"
-  $BUILD/$target -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  $BIN/$target -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=$BUILD/findings/$target- -print_final_stats=0 "$corpus" "$@" \
     >$BUILD/findings/$target.log 2>&1 || {
     tail -40 $BUILD/findings/$target.log
