@@ -180,11 +180,7 @@ TEST_P(SharpWindow, EverySourceLineGetsTheSameBrightness) {
     for (const auto& [name, value] : screen.client_environment())
         setenv(name.c_str(), value->c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (c.renderer != nullptr) {
-        setenv("SDL_RENDER_DRIVER", c.renderer, 1);
-    } else {
-        unsetenv("SDL_RENDER_DRIVER");
-    }
+    if (c.renderer != nullptr) setenv("SDL_RENDER_DRIVER", c.renderer, 1);
     SdlSettings settings;
     settings.fullscreen = false;
     settings.sound = false;
