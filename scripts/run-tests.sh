@@ -47,7 +47,13 @@ if [ "${TK_SANITIZE:-1}" != 0 ]; then
   # otherwise keep memory to the end of the process and are unloaded before the leak check
   # could name them. D-Bus's own leaks are suppressed by name.
   export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+  # Tests run some programs without root's rights: they must be able to read the list too,
+  # wherever the checkout lives (a home of mode 0700 included).
+  SUPPRESSIONS=$(mktemp /tmp/tk-lsan-XXXXXX)
+  trap 'rm -f "$SUPPRESSIONS"' EXIT
+  cp scripts/lsan-suppressions.txt "$SUPPRESSIONS"
+  chmod 644 "$SUPPRESSIONS"
+  export LSAN_OPTIONS="suppressions=$SUPPRESSIONS:print_suppressions=0"
   ctest --test-dir build-fuzz --output-on-failure -j2
 fi
 
