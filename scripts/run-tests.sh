@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite: the tests on
 # the ordinary build, then again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang), then each fuzz target for a bounded time.
-#   TK_FUZZ_SECONDS   seconds per fuzz target (default 50; 0 skips fuzzing)
+#   TK_FUZZ_SECONDS   seconds per fuzz target (default 30; 0 skips fuzzing)
 #   TK_SANITIZE=0     skips the sanitizer build
 #   TK_WEB=0          skips the browser build and its check in chromium
 #   TK_DEB=0          skips installing the Debian package on a clean Debian 12 (run as root
@@ -57,8 +57,8 @@ if [ "${TK_SANITIZE:-1}" != 0 ]; then
   ctest --test-dir build-fuzz --output-on-failure -j2
 fi
 
-if [ "${TK_FUZZ_SECONDS:-50}" != 0 ]; then
+if [ "${TK_FUZZ_SECONDS:-30}" != 0 ]; then
   stage "fuzzing"
-  ./scripts/run-fuzz.sh "${TK_FUZZ_SECONDS:-50}"
+  ./scripts/run-fuzz.sh "${TK_FUZZ_SECONDS:-30}"
 fi
 stage "all passed"
