@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "effect_stage.hpp"
 #include "effects/frame_effects.hpp"
 #include "effects/warp_rows.hpp"
 #include "effects/wave_tables.hpp"
@@ -46,27 +47,14 @@ struct Scratch {
 
 // What the effects work with, on the headless display whose waits cost nothing but
 // bookkeeping.
-struct Stage {
+struct Stage : tools::EffectStage {
     Scratch scratch;
-    HeadlessPlatform platform;
-    IoStatus io;
-    Console console{platform, io};
-    std::unique_ptr<Block> picture_buffer = std::make_unique<Block>();
-    std::unique_ptr<Block> work_buffer = std::make_unique<Block>();
-    ColourTable palette{};
-    WaveTables waves;
-    std::uint16_t frame_counter = 0;
 
     Stage() {
         platform.record_refreshes(false);
         const tools::Picture p = sample_picture();
         std::copy(p.pixels.begin(), p.pixels.end(), picture_buffer->begin());
         for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(p.colours[i] >> 2);
-        build_wave_tables(waves);
-        set_graphics_mode(platform);
-    }
-    EffectFrame frame() {
-        return {platform, console, *picture_buffer, *work_buffer, palette, waves, frame_counter};
     }
 };
 

@@ -7,12 +7,16 @@ BUILD="build-essential cmake ninja-build pkg-config git gzip libsdl2-dev libopen
 libpng-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libarchive-dev"
 RUN_EXTRA=""
 TEST_EXTRA="xvfb xauth x11-apps imagemagick netpbm allegro5-doc tecnoballz-data pachi-data \
-ffmpeg clang libclang-rt-14-dev valgrind zip p7zip-full jlha-utils"
+ffmpeg clang libclang-rt-14-dev valgrind groff-base desktop-file-utils \
+zip p7zip-full jlha-utils"
+# Building the Debian package and installing it on a clean Debian (scripts/check-deb-install.sh).
+PACKAGE_EXTRA="dpkg-dev debootstrap"
 
 case "${1:-build}" in
   build) WANT="$BUILD $RUN_EXTRA" ;;
   test) WANT="$BUILD $RUN_EXTRA $TEST_EXTRA" ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  package) WANT="$BUILD $PACKAGE_EXTRA" ;;
+  *) echo "usage: $0 [build|test|package]" >&2; exit 2 ;;
 esac
 
 MISSING=""

@@ -12,6 +12,7 @@
 
 #include "dos/files.hpp"
 #include "export/frame_scaler.hpp"
+#include "export/timeline.hpp"
 #include "music/module_loader.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/text_raster.hpp"
@@ -20,7 +21,6 @@
 #include "render_error.hpp"
 #include "show/show.hpp"
 #include "show/state.hpp"
-#include "timeline.hpp"
 #include "video_encoder.hpp"
 #include "wav_writer.hpp"
 

@@ -162,23 +162,21 @@ bool ReplacementFile::take_target(const std::filesystem::path& target) {
 bool ReplacementFile::create_unnamed() {
     std::filesystem::path dir = target_.parent_path();
     if (dir.empty()) dir = ".";
-    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) {
-        ::close(fd);
-        return false;
-    }
-    file_.adopt_for_writing(fd, target_);
-    return true;
+    return adopt(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
 }
 
 // Where the file system has no unnamed files: a hidden name from the start.
 bool ReplacementFile::create_hidden() {
     std::string pattern = (target_.parent_path() / (hidden_prefix(target_) + "XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) hidden_ = pattern;
+    return adopt(fd);
+}
+
+// The text file writes through `fd`; a second descriptor is kept for the sync, the rights
+// and the name given after the text file has closed its own.
+bool ReplacementFile::adopt(int fd) {
     if (fd < 0) return false;
-    hidden_ = pattern;
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) {
         ::close(fd);

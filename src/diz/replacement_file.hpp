@@ -35,6 +35,7 @@ class ReplacementFile {
     bool take_target(const std::filesystem::path& target);
     bool create_unnamed();
     bool create_hidden();
+    bool adopt(int fd);
     bool give_name();
     void fail_with_errno();
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effect_stage.hpp"
 #include "effects/wave_tables.hpp"
 #include "picture/screen.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -16,28 +17,11 @@ namespace {
 
 constexpr int kArea = 64000;
 
-// What the effects work with, on the headless display in mode 13h.
-struct EffectBench {
-    HeadlessPlatform platform;
-    IoStatus io;
-    Console console{platform, io};
-    std::unique_ptr<Block> picture_buffer = std::make_unique<Block>();
-    std::unique_ptr<Block> work_buffer = std::make_unique<Block>();
-    ColourTable palette{};
-    WaveTables waves;
-    std::uint16_t frame_counter = 0;
-
-    EffectBench() {
-        build_wave_tables(waves);
-        set_graphics_mode(platform);
-    }
+struct EffectBench : tools::EffectStage {
     std::uint8_t* picture() { return picture_buffer->data(); }
     std::uint8_t* work() { return work_buffer->data(); }
     std::uint8_t* screen() { return tk::screen(platform); }
-    void draw(EffectKind kind, std::uint8_t param) {
-        draw_effect_frame({kind, param}, {platform, console, *picture_buffer, *work_buffer, palette,
-                                          waves, frame_counter});
-    }
+    void draw(EffectKind kind, std::uint8_t param) { draw_effect_frame({kind, param}, frame()); }
 };
 
 // Where every pixel of a frame came from: the frame is drawn twice, from a picture holding

@@ -3,7 +3,6 @@
 // screen, held in the window until the program is told to end.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,6 +26,7 @@
 #include "sample_synth.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/virtual_screen.hpp"
 
 namespace tk {
 namespace {
@@ -35,112 +34,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// --- Screenshots --------------------------------------------------------------------------
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::uint32_t at(int x, int y) const {
-        const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
-        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-std::optional<Image> read_png(const fs::path& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    Image image{int(png.width), int(png.height), {}};
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) return std::nullopt;
-    return image;
-}
-
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The smallest box holding every pixel that is not black.
-std::optional<Box> lit_area(const Image& image) {
-    int left = image.width, top = image.height, right = -1, bottom = -1;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            if (image.at(x, y) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return std::nullopt;
-    return Box{left, top, right - left + 1, bottom - top + 1};
-}
-
-// An X server of the test's own: xvfb-run keeps it while its command, which notes the
-// display's name and authority, waits for the end of its input.
-class VirtualScreen {
-  public:
-    explicit VirtualScreen(const test::TempDir& work)
-        : work_(work),
-          server_({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                   "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$1.part\" && "
-                   "mv \"$1.part\" \"$1\" && exec cat > /dev/null",
-                   "sh", (work.path() / "display").string()},
-                  work.path(), {}) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline && server_.running()) {
-            std::ifstream info(work.path() / "display");
-            std::string display, authority;
-            if (std::getline(info, display) && std::getline(info, authority)) {
-                env_ = {{"DISPLAY", display}, {"XAUTHORITY", authority}};
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    ~VirtualScreen() {
-        // The end of the input ends the command, and xvfb-run takes the server down.
-        server_.close_input();
-        server_.wait(10s);
-    }
-
-    bool ready() const { return !env_.empty(); }
-    const test::EnvironmentChanges& client_environment() const { return env_; }
-    std::string server_errors() const { return server_.out() + server_.err(); }
-
-    // The whole X screen; a failed attempt is tried again a few times.
-    std::optional<Image> screenshot(const std::string& name) {
-        const fs::path file = work_.path() / (name + ".png");
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            test::ChildProcess import({"import", "-window", "root", file.string()}, work_.path(),
-                                      env_);
-            if (import.wait(20s) == 0) {
-                if (auto image = read_png(file)) {
-                    keep_for_a_look(file);
-                    return image;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-  private:
-    // A developer who wants to see the screenshots names a directory for them.
-    static void keep_for_a_look(const fs::path& file) {
-        const char* keep = std::getenv("TK_KEEP_SCREENSHOTS");
-        if (keep == nullptr) return;
-        std::error_code ec;
-        fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing,
-                      ec);
-    }
-
-    const test::TempDir& work_;
-    test::ChildProcess server_;
-    test::EnvironmentChanges env_;
-};
+using test::Image;
+using test::VirtualScreen;
+using Box = test::Area;
 
 // --- The demo -----------------------------------------------------------------------------
 
@@ -273,7 +169,7 @@ std::string join(const std::vector<std::string>& items) {
 }
 
 bool tools_missing() {
-    return !test::find_in_path("xvfb-run") || !test::find_in_path("import");
+    return !test::virtual_screen_tools_installed();
 }
 
 TEST(RealWindow, PictureEnlargedTo4By3ThenTheLastTextScreenHeld) {
@@ -291,6 +187,8 @@ TEST(RealWindow, PictureEnlargedTo4By3ThenTheLastTextScreenHeld) {
     env["TUIKEKONE_FULLSCREEN"] = std::nullopt;
     env["TUIKEKONE_AUDIO"] = std::nullopt;
     env["VUOLASKA.TEXT"] = std::nullopt;
+    // The pixel checks below are those of nearest neighbour; sharp scaling has its own test.
+    env["TUIKEKONE_SCALE"] = "nearest";
     test::ChildProcess show({TK_SHOW_BINARY}, demo.path(), env);
 
     // The picture: screenshots until its top-left quarter is seen in the middle of the
@@ -302,7 +200,7 @@ TEST(RealWindow, PictureEnlargedTo4By3ThenTheLastTextScreenHeld) {
     while (!picture_shot && std::chrono::steady_clock::now() < picture_deadline && show.running()) {
         std::optional<Image> shot = screen.screenshot("picture");
         if (!shot) continue;
-        std::optional<Box> lit = lit_area(*shot);
+        std::optional<Box> lit = test::lit_area(*shot);
         if (lit && lit->w >= kPictureWidth &&
             shot->at(lit->x + lit->w / 8, lit->y + lit->h / 8) == top_left) {
             picture_shot = std::move(shot);

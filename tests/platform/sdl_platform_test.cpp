@@ -140,6 +140,42 @@ TEST_F(SdlPlatformTest, ReadKeyGivesScanCodeAndCodePage437Character) {
     }
 }
 
+TEST_F(SdlPlatformTest, F11AndAltEnterToggleFullscreenAndTypeNothing) {
+    SdlPlatform platform;
+    Watchdog watchdog;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    auto fullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
+    ASSERT_FALSE(fullscreen());
+
+    struct Step {
+        SDL_Scancode code;
+        SDL_Keycode sym;
+        Uint16 mod;
+        Uint8 repeat;
+        bool fullscreen_after;
+    } steps[] = {
+        {SDL_SCANCODE_F11, SDLK_F11, 0, 0, true},
+        {SDL_SCANCODE_F11, SDLK_F11, 0, 1, true},  // held down: no second toggle
+        {SDL_SCANCODE_F11, SDLK_F11, 0, 0, false},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, 0, true},
+        {SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT, 0, false},
+    };
+    for (const Step& step : steps) {
+        push_key(SDL_KEYDOWN, step.code, step.sym, step.mod, step.repeat);
+        push_key(SDL_KEYUP, step.code, step.sym, step.mod);
+        platform.delay_ms(1);
+        EXPECT_EQ(fullscreen(), step.fullscreen_after) << SDL_GetScancodeName(step.code);
+    }
+    // None of them is a key at the console: the next one read is the one typed after.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x);
+    push_text("x");
+    const auto key = platform.read_key();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->character, 'x');
+}
+
 TEST_F(SdlPlatformTest, CtrlCAtTheWindowIsABreak) {
     SdlPlatform platform;
     push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);

@@ -13,7 +13,6 @@
 
 #include "platform/cp437.hpp"
 #include "platform/display_pixels.hpp"
-#include "platform/letterbox.hpp"
 #include "platform/sdl/scan_codes.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/text_raster.hpp"
@@ -135,6 +134,7 @@ SdlPlatform::SdlPlatform(const SdlSettings& settings)
         close_window();
         throw WindowUnavailable(error);
     }
+    scaler_ = std::make_unique<WindowScaler>(renderer_, settings_.scale);
     if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
     graphics_pixels_.resize(kPictureArea);
     graphics_next_.resize(kPictureArea);
@@ -150,6 +150,7 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::close_window() {
+    scaler_.reset();
     if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
     if (graphics_texture_ != nullptr) SDL_DestroyTexture(graphics_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -240,26 +241,17 @@ void SdlPlatform::present_captured() {
     captured_ = false;
     if (!window_stale_) return;
     window_stale_ = false;
-    SDL_Texture* texture = nullptr;
     if (captured_mode_ == VideoMode::graphics) {
         SDL_UpdateTexture(graphics_texture_, nullptr, graphics_pixels_.data(),
                           int(kScreenWidth) * 4);
-        texture = graphics_texture_;
+        scaler_->draw(graphics_texture_, int(kScreenWidth), int(kScreenHeight));
     } else {
         if (text_changed_) {
             SDL_UpdateTexture(text_texture_, nullptr, text_pixels_.data(), kTextRasterWidth * 4);
             text_changed_ = false;
         }
-        texture = text_texture_;
+        scaler_->draw(text_texture_, kTextRasterWidth, kTextRasterHeight);
     }
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const PixelRect area = letterbox_4_3(w, h);
-    const SDL_Rect target{area.x, area.y, area.w, area.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }
 
@@ -297,6 +289,8 @@ void SdlPlatform::pump_events() {
 void SdlPlatform::handle_event(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT:
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
             window_stale_ = true;
             break;
         case SDL_QUIT:
@@ -321,7 +315,9 @@ void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     const bool alt_enter = down && !key.repeat && enter && (key.keysym.mod & KMOD_ALT);
-    if (alt_enter) toggle_fullscreen();
+    // F11 is the other fullscreen key; neither types anything at the console.
+    const bool f11 = code == SDL_SCANCODE_F11;
+    if (alt_enter || (down && !key.repeat && f11)) toggle_fullscreen();
 
     if (hook_) {
         // The hook is the whole keyboard while installed: every press, repeat and release.
@@ -331,7 +327,7 @@ void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
         hook_(down ? set1.code : std::uint8_t(set1.code | kScanBreakBit));
         return;
     }
-    if (!down || alt_enter) return;
+    if (!down || alt_enter || f11) return;
     if (holding_) {
         if (!key.repeat && !is_modifier_key(code)) hold_key_pressed_ = true;
         return;

@@ -15,6 +15,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/sdl/sdl_settings.hpp"
+#include "platform/sdl/window_scaler.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -85,6 +86,7 @@ class SdlPlatform : public Platform {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphics_texture_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
+    std::unique_ptr<WindowScaler> scaler_;
     std::vector<std::uint32_t> graphics_pixels_;
     std::vector<std::uint32_t> graphics_next_;
     std::vector<std::uint32_t> text_pixels_;

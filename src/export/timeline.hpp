@@ -10,7 +10,7 @@
 #include "platform/text_screen.hpp"
 #include "show/observer.hpp"
 
-namespace tk::render {
+namespace tk {
 
 struct PictureRecord {
     std::string file;  // code page 437, as the directory search gave it
@@ -55,4 +55,4 @@ struct TimelineEnd {
 // end are left out.
 std::string timeline_json(const std::vector<PictureRecord>& pictures, const TimelineEnd& end);
 
-}  // namespace tk::render
+}  // namespace tk

@@ -1,4 +1,4 @@
-#include "timeline.hpp"
+#include "export/timeline.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "platform/cp437.hpp"
 #include "show/state.hpp"
 
-namespace tk::render {
+namespace tk {
 
 void TimelineRecorder::picture_started(const ShowState& s, const FoundFile& file) {
     if (s.platform.now() > limit_) return;
@@ -87,4 +87,4 @@ std::string timeline_json(const std::vector<PictureRecord>& pictures, const Time
     return root.dump(2) + "\n";
 }
 
-}  // namespace tk::render
+}  // namespace tk
