@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,11 +100,41 @@ std::string too_large(const ArchiveLimits& limits) {
            " MiB, too much for a demo";
 }
 
+constexpr std::string_view kPrivatePrefix = "tuikekone-";
+
+// The private directories that runs killed before they could clean up left behind: named
+// for a process of this user that no longer exists.
+void remove_leftovers(const std::filesystem::path& temp_parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kPrivatePrefix)) continue;
+        const std::size_t dash = name.find('-', kPrivatePrefix.size());
+        if (dash == std::string::npos) continue;
+        const std::string pid_text =
+            name.substr(kPrivatePrefix.size(), dash - kPrivatePrefix.size());
+        if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos ||
+            pid_text.size() > 9) {
+            continue;
+        }
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid()) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+        if (::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 UnpackedArchive::UnpackedArchive(const std::filesystem::path& archive_path,
                                  const std::filesystem::path& temp_parent, ArchiveLimits limits) {
-    std::string pattern = (temp_parent / "tuikekone-XXXXXX").string();
+    remove_leftovers(temp_parent);
+    std::string pattern =
+        (temp_parent / (std::string(kPrivatePrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+            .string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw ArchiveError{"cannot make a directory to unpack into: " +
                            std::string(std::strerror(errno))};

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +152,35 @@ std::vector<std::string> private_directories(const fs::path& parent) {
         }
     }
     return found;
+}
+
+TEST(UnpackedArchive, ItsPrivateDirectoryGoesWithItAndAKilledRunsIsRemovedLater) {
+    test::TempDir work;
+    test::TempDir temp;
+    test::write_archive(work / "demo.zip", ArchiveKind::zip, {{"A.PCX", "a"}});
+    // A process that has ended, and this one, which has not.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string killed_run = "tuikekone-" + std::to_string(ended) + "-abcdef";
+    const std::string live_run = "tuikekone-" + std::to_string(::getpid()) + "-abcdef";
+    for (const auto& name : {killed_run, live_run, std::string("tuikekone-notes")}) {
+        fs::create_directory(temp / name);
+        temp.write(name + "/A.PCX", "a");
+    }
+    fs::path folder;
+    {
+        UnpackedArchive unpacked(work / "demo.zip", temp.path());
+        folder = unpacked.folder();
+        EXPECT_TRUE(fs::exists(folder / "A.PCX"));
+        EXPECT_EQ(folder.parent_path(), temp.path());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{live_run, "tuikekone-notes"}));
 }
 
 TEST(UnpackedArchive, NamesThatLeaveTheArchiveRefuseItAndNothingIsWrittenOutside) {
