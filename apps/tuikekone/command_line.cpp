@@ -91,9 +91,9 @@ std::string help_text() {
            "  -h, --help       print this help and exit\n"
            "  --version        print the version and exit\n"
            "\n"
-           "Esc ends the show; Alt+Enter or F11 toggles fullscreen. When the demo's file_id.diz is "
-           "missing or was written by an\n"
-           "old version, the show asks for the demo's name and writes a new one.\n"
+           "Esc ends the show; Alt+Enter or F11 toggles fullscreen. When the demo's\n"
+           "file_id.diz is missing or was written by an old version, the show asks for\n"
+           "the demo's name and writes a new one.\n"
            "\n"
            "Exit status: 0 when the show ran to its end, 1 when it was stopped or failed,\n"
            "2 for a usage error, 255 after Ctrl+C, the DOS error number after a file error.\n";
